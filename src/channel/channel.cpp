@@ -1,0 +1,203 @@
+#include "channel/channel.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace channel {
+
+namespace {
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string padded(std::string_view s, std::size_t width) {
+    std::string r(s.substr(0, std::min(width, s.size())));
+    r.resize(width, ' ');
+    return r;
+}
+
+}  // namespace
+
+StdioTransport::StdioTransport() {
+    // A closed pipe must surface as a write error, not kill us silently.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void StdioTransport::write(std::string_view bytes) {
+    out_ += bytes;
+    if (out_.size() > 8192) flush();
+}
+
+void StdioTransport::flush() {
+    std::size_t done = 0;
+    while (done < out_.size()) {
+        ssize_t n = ::write(1, out_.data() + done, out_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out_.clear();
+            throw ChannelClosed("standard output to the screen manager is closed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out_.clear();
+}
+
+bool StdioTransport::read_line(std::string& line) {
+    line.clear();
+    char c;
+    for (;;) {
+        ssize_t n = ::read(0, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return !line.empty();
+        if (c == '\n') break;
+        line += c;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+MemoryTransport::MemoryTransport(std::vector<std::string> replies)
+    : replies_(replies.begin(), replies.end()) {}
+
+bool MemoryTransport::read_line(std::string& line) {
+    if (replies_.empty()) return false;
+    line = replies_.front();
+    replies_.pop_front();
+    return true;
+}
+
+std::vector<std::string> MemoryTransport::commands() const { return decode_frames(out_); }
+
+void Channel::send(std::string_view command) {
+    std::string frame;
+    frame.reserve(command.size() + 4);
+    frame += frame_prefix;
+    frame += command;
+    frame += frame_suffix;
+    std::string bytes;
+    if (!first_record_) bytes += "\r\n";
+    first_record_ = false;
+    // A line carries at most 79 characters; a longer frame continues on the next.
+    for (std::size_t pos = 0; pos < frame.size(); pos += max_line) {
+        if (pos > 0) bytes += "\r\n";
+        bytes += frame.substr(pos, max_line);
+    }
+    t_.write(bytes);
+}
+
+void Channel::begin_read() {
+    t_.write("\r\n");
+    t_.flush();
+}
+
+std::string Channel::read_line() {
+    begin_read();
+    std::string line;
+    if (!t_.read_line(line)) throw ChannelClosed("input from the screen manager ended");
+    return line;
+}
+
+std::string Channel::read_key() { return padded(read_line(), 3); }
+
+std::string Channel::read_text(std::size_t width) { return padded(read_line(), width); }
+
+std::optional<double> Channel::read_real() { return parse_real(read_line()); }
+
+std::optional<int> Channel::read_int() { return parse_int(read_line()); }
+
+void Channel::finish() {
+    t_.write("\r\n");
+    t_.flush();
+}
+
+void Channel::finish_with_empty_lines() {
+    std::string bytes = "\r\n";
+    for (int i = 0; i < 56; ++i) bytes += "\r\n";
+    t_.write(bytes);
+    t_.flush();
+}
+
+std::string int_field(long long value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%11lld", value);
+    return buf;
+}
+
+std::string real_field(double value) {
+    char buf[64];
+    if (!std::isfinite(value)) {
+        return std::string(24, '*');
+    }
+    double mag = std::fabs(value);
+    if (mag == 0.0 || (mag >= 0.1 && mag < 1e15)) {
+        int before = mag < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(mag))) + 1;
+        int decimals = std::max(0, 15 - before);
+        std::snprintf(buf, sizeof buf, "%24.*f", decimals, value);
+        // Rounding can carry into a new digit (9.99...95 -> 10.0...): keep 15 digits.
+        if (std::strlen(buf) > 24 && decimals > 0)
+            std::snprintf(buf, sizeof buf, "%24.*f", decimals - 1, value);
+    } else {
+        std::snprintf(buf, sizeof buf, "%24.14E", value);
+    }
+    return buf;
+}
+
+std::optional<double> parse_real(std::string_view text) {
+    std::string s = trim(text);
+    if (s.empty()) return std::nullopt;
+    // Fortran-style exponent letters are accepted as well.
+    for (char& c : s)
+        if (c == 'd' || c == 'D') c = 'E';
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    // Reject the spelled-out specials outright (from_chars accepts "inf"/"nan").
+    for (char c : s)
+        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'E' && c != 'e') return std::nullopt;
+    return v;
+}
+
+std::optional<int> parse_int(std::string_view text) {
+    std::string s = trim(text);
+    if (s.empty()) return std::nullopt;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    int v = 0;
+    auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> decode_frames(std::string_view bytes, std::string* outside) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes.substr(i, frame_prefix.size()) == frame_prefix) {
+            i += frame_prefix.size();
+            std::string cmd;
+            while (i < bytes.size() && bytes[i] != frame_suffix) {
+                if (bytes[i] != '\r' && bytes[i] != '\n') cmd += bytes[i];
+                ++i;
+            }
+            if (i < bytes.size()) ++i;  // suffix
+            out.push_back(std::move(cmd));
+        } else {
+            if (outside && bytes[i] != '\r' && bytes[i] != '\n') *outside += bytes[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace channel
