@@ -1,0 +1,19 @@
+// The planner's file-name record: every name 16 characters, blank-padded,
+// optionally with the drive letter and colon chosen at start-up.
+#pragma once
+
+#include "shared/table.hpp"
+
+namespace planner {
+
+struct FileNames {
+    suite::FixedText<16> company_data{"COMPANY.DAT"};
+    suite::FixedText<16> decision_forms{"DECFOR.TXT"};
+    suite::FixedText<16> other_forms{"DECFOR.OTH"};
+    suite::FixedText<16> future_transactions{"DECFOR.FUT"};
+    int file_unit = 29;
+    suite::FixedText<16> estimates{"COMPANY.EST"};
+    suite::FixedText<16> memo_library{"CASH.LBR"};
+};
+
+}  // namespace planner

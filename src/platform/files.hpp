@@ -1,0 +1,85 @@
+// DOS file names, drive letters and record files on Linux.
+//
+// A program names its files as DOS does: "NAME.EXT" or "d:NAME.EXT",
+// blank-padded to 16. A name without a drive is in the current folder; a
+// drive letter maps to a folder through the drive map (settings.hpp).
+// Existing files are found case-insensitively; new files get the upper-case
+// name. Every failure is reported as a FileError naming the file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where a DOS name points: the existing file when there is one (matched
+// case-insensitively), otherwise the path a new file gets (upper-case).
+// nullopt when the name is unusable: a drive that is not a letter or has no
+// mapping, an empty name, or one with path separators.
+std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
+
+bool file_exists(std::string_view dos_name);
+// Removes the file; true when it existed and is gone.
+bool delete_file(std::string_view dos_name);
+
+// Whole-file access.
+std::string read_whole_file(std::string_view dos_name);  // throws FileError
+// Replaces the file atomically: temporary file beside it, flush, fsync,
+// rename over the old one, keeping its permissions. On failure the old file
+// is untouched, the temporary removed, and FileError thrown.
+void replace_file_atomically(std::string_view dos_name, std::string_view bytes);
+
+// Binary file of fixed 48-byte records, record n at byte 48 * (n - 1).
+class BinaryRecordFile {
+public:
+    static constexpr std::size_t record_size = 48;
+    explicit BinaryRecordFile(std::string_view dos_name);  // reads the file; throws FileError
+    std::size_t record_count() const { return bytes_.size() / record_size; }
+    // Record n (1-based); throws FileError naming the file and record when missing.
+    std::string_view record(std::size_t n) const;
+    const std::string& bytes() const { return bytes_; }
+    const std::string& display_name() const { return name_; }
+
+private:
+    std::string name_;
+    std::string bytes_;
+};
+
+// Text file of fixed-length records, each followed by CR LF (record n at
+// byte (length + 2) * (n - 1)). Files whose lines end in LF only are read
+// line by line instead; either way each record comes back blank-padded (or
+// cut) to the record length. Reads one record at a time, never the whole file.
+class TextRecordFile {
+public:
+    TextRecordFile(std::string_view dos_name, std::size_t record_length);  // throws FileError
+    ~TextRecordFile();
+    TextRecordFile(const TextRecordFile&) = delete;
+    TextRecordFile& operator=(const TextRecordFile&) = delete;
+
+    // Record n (1-based), or nullopt past the end of the file.
+    std::optional<std::string> record(std::size_t n);
+    // Next record in sequence (after the last one read), or nullopt at the end.
+    std::optional<std::string> next();
+    const std::string& display_name() const { return name_; }
+
+private:
+    struct Impl;
+    Impl* impl_;
+    std::string name_;
+};
+
+// Little-endian doubles and blank-padded text inside a record.
+double get_double(std::string_view record, std::size_t index0);  // index0-th value (0-based)
+void put_double(std::string& record, std::size_t index0, double value);
+std::string get_text(std::string_view record, std::size_t offset, std::size_t width);
+void put_text(std::string& record, std::size_t offset, std::size_t width, std::string_view text);
+
+}  // namespace platform
