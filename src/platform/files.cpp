@@ -1,0 +1,294 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/settings.hpp"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The name without its blank padding, as shown in messages.
+std::string shown_name(std::string_view dos_name) {
+    const auto first = dos_name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = dos_name.find_last_not_of(' ');
+    return std::string(dos_name.substr(first, last - first + 1));
+}
+
+bool usable_file_part(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+// The existing entry of `folder` whose name matches `name` ignoring case;
+// the exact spelling wins, then the upper-case one, then the first in order,
+// so the choice never depends on the order of the directory.
+std::optional<std::string> find_ignoring_case(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(folder / name, ec)) return name;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (same_ignoring_case(entry, name)) matches.push_back(entry);
+    }
+    if (matches.empty()) return std::nullopt;
+    const std::string up = upper(name);
+    if (std::find(matches.begin(), matches.end(), up) != matches.end()) return up;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+fs::path resolve_or_throw(std::string_view dos_name) {
+    auto path = resolve_dos_name(dos_name);
+    if (!path) throw FileError(shown_name(dos_name) + ": not a usable file name or drive");
+    return *path;
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+std::atomic<unsigned> temp_counter{0};
+
+// Writes all of `bytes` to `fd`; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);  // best effort: the rename itself has already happened
+    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<fs::path> resolve_dos_name(std::string_view dos_name) {
+    std::string name = shown_name(dos_name);
+    fs::path folder;
+    if (name.size() >= 2 && name[1] == ':') {
+        auto mapped = drive_folder(name[0]);
+        if (!mapped) return std::nullopt;
+        folder = *mapped;
+        name = shown_name(std::string_view(name).substr(2));
+    }
+    if (!usable_file_part(name)) return std::nullopt;
+    const fs::path search = folder.empty() ? fs::path(".") : folder;
+    const std::string found = find_ignoring_case(search, name).value_or(upper(name));
+    return folder.empty() ? fs::path(found) : folder / found;
+}
+
+bool file_exists(std::string_view dos_name) {
+    const auto path = resolve_dos_name(dos_name);
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec);
+}
+
+bool delete_file(std::string_view dos_name) {
+    const auto path = resolve_dos_name(dos_name);
+    if (!path) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(*path, ec)) return false;
+    if (!fs::remove(*path, ec))
+        throw FileError(shown_name(dos_name) + ": cannot delete: " + ec.message());
+    return true;
+}
+
+std::string read_whole_file(std::string_view dos_name) {
+    const fs::path path = resolve_or_throw(dos_name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(shown_name(dos_name) + ": cannot open: " + errno_text(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw FileError(shown_name(dos_name) + ": read error");
+    return bytes;
+}
+
+void replace_file_atomically(std::string_view dos_name, std::string_view bytes) {
+    const std::string shown = shown_name(dos_name);
+    const fs::path path = resolve_or_throw(dos_name);
+    const fs::path folder = path.parent_path();
+
+    struct stat old_stat {};
+    const bool had_file = ::stat(path.c_str(), &old_stat) == 0;
+    if (had_file && !S_ISREG(old_stat.st_mode)) throw FileError(shown + ": not a regular file");
+
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                         std::to_string(temp_counter++) + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw FileError(shown + ": cannot create a temporary file beside it: " + errno_text(errno));
+
+    auto fail = [&](const std::string& what, int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        throw FileError(shown + ": " + what + ": " + errno_text(err) + " (the old file is unchanged)");
+    };
+    if (!write_all(fd, bytes)) fail("cannot write", errno);
+    if (had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) fail("cannot keep permissions", errno);
+    if (::fsync(fd) != 0) fail("cannot flush", errno);
+    if (::close(fd) != 0) {
+        fd = -1;
+        fail("cannot close", errno);
+    }
+    fd = -1;
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
+    sync_folder(folder);
+}
+
+// ---- binary record files ----
+
+BinaryRecordFile::BinaryRecordFile(std::string_view dos_name)
+    : name_(shown_name(dos_name)), bytes_(read_whole_file(dos_name)) {}
+
+std::string_view BinaryRecordFile::record(std::size_t n) const {
+    if (n < 1 || n > record_count())
+        throw FileError(name_ + ": record " + std::to_string(n) + " missing (the file has " +
+                        std::to_string(record_count()) + " records)");
+    return std::string_view(bytes_).substr(record_size * (n - 1), record_size);
+}
+
+// ---- text record files ----
+
+// Records are lines: a CR LF file of fixed-length records reads the same as a
+// file copied through a Linux tool with LF only. Line starts are remembered as
+// they are found so that going back to a record does not rescan the file.
+struct TextRecordFile::Impl {
+    std::ifstream in;
+    std::size_t length = 0;
+    std::vector<std::streamoff> starts{0};  // starts[k] = offset of record k + 1
+    bool at_end = false;                    // every record start is known
+    std::size_t last_read = 0;
+};
+
+TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_length)
+    : impl_(new Impl), name_(shown_name(dos_name)) {
+    try {
+        const fs::path path = resolve_or_throw(dos_name);
+        impl_->in.open(path, std::ios::binary);
+        if (!impl_->in) throw FileError(name_ + ": cannot open: " + errno_text(errno));
+        impl_->length = record_length;
+    } catch (...) {
+        delete impl_;
+        throw;
+    }
+}
+
+TextRecordFile::~TextRecordFile() { delete impl_; }
+
+std::optional<std::string> TextRecordFile::record(std::size_t n) {
+    if (n < 1) return std::nullopt;
+    Impl& f = *impl_;
+    // Find the start of record n + 1 (so record n's end is known), or the end.
+    while (f.starts.size() <= n && !f.at_end) {
+        f.in.clear();
+        f.in.seekg(f.starts.back());
+        std::string line;
+        if (!std::getline(f.in, line)) {
+            if (f.in.bad()) throw FileError(name_ + ": read error after record " + std::to_string(f.starts.size() - 1));
+            f.at_end = true;
+            break;
+        }
+        if (f.in.eof()) {  // a last line without a line end
+            f.at_end = true;
+            // a lone DOS end-of-file mark is not a record
+            if (line == "\x1A") break;
+            f.in.clear();
+            f.in.seekg(0, std::ios::end);
+        }
+        f.starts.push_back(f.in.tellg());
+    }
+    if (f.starts.size() <= n) return std::nullopt;
+
+    f.in.clear();
+    f.in.seekg(f.starts[n - 1]);
+    std::string line;
+    std::getline(f.in, line);
+    if (f.in.bad()) throw FileError(name_ + ": read error in record " + std::to_string(n));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(f.length, ' ');
+    f.last_read = n;
+    return line;
+}
+
+std::optional<std::string> TextRecordFile::next() { return record(impl_->last_read + 1); }
+
+// ---- values inside a record ----
+
+namespace {
+void check_span(std::size_t record_size, std::size_t offset, std::size_t width) {
+    if (offset > record_size || width > record_size - offset)
+        throw std::out_of_range("field at " + std::to_string(offset) + " width " + std::to_string(width) +
+                                " outside a record of " + std::to_string(record_size) + " bytes");
+}
+}  // namespace
+
+double get_double(std::string_view record, std::size_t index0) {
+    check_span(record.size(), 8 * index0, 8);
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(record[8 * index0 + static_cast<std::size_t>(i)]);
+    return std::bit_cast<double>(bits);
+}
+
+void put_double(std::string& record, std::size_t index0, double value) {
+    check_span(record.size(), 8 * index0, 8);
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < 8; ++i) {
+        record[8 * index0 + i] = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+}
+
+std::string get_text(std::string_view record, std::size_t offset, std::size_t width) {
+    check_span(record.size(), offset, width);
+    return std::string(record.substr(offset, width));
+}
+
+void put_text(std::string& record, std::size_t offset, std::size_t width, std::string_view text) {
+    check_span(record.size(), offset, width);
+    for (std::size_t i = 0; i < width; ++i) record[offset + i] = i < text.size() ? text[i] : ' ';
+}
+
+}  // namespace platform

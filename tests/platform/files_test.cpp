@@ -1,0 +1,166 @@
+#include "platform/files.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.hpp"
+
+namespace fs = std::filesystem;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, ExistingFileIsFoundIgnoringCaseNewFileIsUpperCase) {
+    TempFolder::write("company.dat", "x");
+    EXPECT_TRUE(platform::file_exists("COMPANY.DAT     "));
+    EXPECT_EQ(platform::resolve_dos_name("COMPANY.DAT     "), fs::path("company.dat"));
+    EXPECT_EQ(platform::resolve_dos_name("decfor.oth"), fs::path("DECFOR.OTH"));
+    EXPECT_FALSE(platform::file_exists("DECFOR.OTH"));
+}
+
+TEST_F(FilesTest, UpperCaseSpellingWinsWhenSeveralMatch) {
+    TempFolder::write("Company.dat", "a");
+    TempFolder::write("COMPANY.DAT", "b");
+    EXPECT_EQ(platform::resolve_dos_name("company.DAT"), fs::path("COMPANY.DAT"));
+}
+
+TEST_F(FilesTest, DriveLetterGoesThroughTheDriveMap) {
+    fs::create_directory("floppy");
+    TempFolder::write("floppy/Company.Dat", "x");
+    ScopedEnv drive("SUITE_DRIVE_A", (dir.path() / "floppy").string());
+    EXPECT_TRUE(platform::file_exists("a:COMPANY.DAT"));
+    EXPECT_EQ(platform::resolve_dos_name("A:COMPANY.EST"), dir.path() / "floppy" / "COMPANY.EST");
+}
+
+TEST_F(FilesTest, UnusableNamesFailTheExistenceTest) {
+    ::unsetenv("SUITE_DRIVE_Z");
+    TempFolder::write("COMPANY.DAT", "x");
+    for (const char* name : {"Z:COMPANY.DAT", "1:COMPANY.DAT", " :COMPANY.DAT", "", "                ", "../COMPANY.DAT",
+                             "sub/COMPANY.DAT", "..", "A:"}) {
+        EXPECT_FALSE(platform::file_exists(name)) << name;
+        EXPECT_FALSE(platform::resolve_dos_name(name)) << name;
+    }
+    EXPECT_THROW(platform::read_whole_file("Z:COMPANY.DAT"), platform::FileError);
+}
+
+TEST_F(FilesTest, DeleteRemovesOnlyExistingFiles) {
+    TempFolder::write("G.TMP", "x");
+    EXPECT_TRUE(platform::delete_file("g.tmp"));
+    EXPECT_FALSE(fs::exists("G.TMP"));
+    EXPECT_FALSE(platform::delete_file("G.TMP"));
+}
+
+TEST_F(FilesTest, ReplaceCreatesUpperCaseFileAndKeepsExistingNameAndPermissions) {
+    platform::replace_file_atomically("new.est", "abc");
+    EXPECT_EQ(TempFolder::read("NEW.EST"), "abc");
+
+    TempFolder::write("company.est", "old");
+    ::chmod("company.est", 0640);
+    platform::replace_file_atomically("COMPANY.EST", "new contents");
+    EXPECT_EQ(TempFolder::read("company.est"), "new contents");
+    struct stat st {};
+    ASSERT_EQ(::stat("company.est", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no temporary left";
+}
+
+// A write that runs out of room (here: the file-size limit) must leave the
+// old file as it was and no temporary behind.
+TEST_F(FilesTest, FailedReplaceLeavesOldFileByteIdentical) {
+    const std::string old(100, '\x7F');
+    TempFolder::write("COMPANY.DAT", old);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 50;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(platform::replace_file_atomically("COMPANY.DAT", std::string(200, 'n')), platform::FileError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, saved_handler);
+
+    EXPECT_EQ(TempFolder::read("COMPANY.DAT"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
+TEST_F(FilesTest, ReplaceRefusesWhatIsNotARegularFile) {
+    fs::create_directory("COMPANY.DAT");
+    EXPECT_THROW(platform::replace_file_atomically("COMPANY.DAT", "x"), platform::FileError);
+    EXPECT_TRUE(fs::is_directory("COMPANY.DAT"));
+}
+
+TEST_F(FilesTest, BinaryRecordsAreFortyEightBytesAndAMissingRecordNamesFileAndRecord) {
+    std::string bytes(48 * 2 + 10, '\0');
+    bytes[48] = 'R';
+    TempFolder::write("COMPANY.DAT", bytes);
+    platform::BinaryRecordFile file("COMPANY.DAT     ");
+    EXPECT_EQ(file.record_count(), 2u);
+    EXPECT_EQ(file.record(2)[0], 'R');
+    EXPECT_EQ(file.display_name(), "COMPANY.DAT");
+    try {
+        (void)file.record(3);
+        FAIL() << "record 3 should be missing";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("COMPANY.DAT"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("record 3"), std::string::npos);
+    }
+    EXPECT_THROW((void)file.record(0), platform::FileError);
+    EXPECT_THROW(platform::BinaryRecordFile("MISSING.DAT"), platform::FileError);
+}
+
+TEST_F(FilesTest, TextRecordsReadAlikeWithCrLfOrLfOnly) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"fixed CR LF", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n"},
+        {"LF only", "ABCDE\nFGHIJ\nKLMNO\n"},
+        {"short lines, no final line end", "ABCDE\r\nFGHIJ\nKLMNO"},
+        {"DOS end-of-file mark", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n\x1A"},
+    };
+    for (const auto& c : cases) {
+        TempFolder::write("DECFOR.TXT", c.bytes);
+        platform::TextRecordFile file("decfor.txt", 5);
+        EXPECT_EQ(file.record(3), "KLMNO") << c.what;
+        EXPECT_EQ(file.record(1), "ABCDE") << c.what;
+        EXPECT_EQ(file.next(), "FGHIJ") << c.what;
+        EXPECT_EQ(file.next(), "KLMNO") << c.what;
+        EXPECT_EQ(file.next(), std::nullopt) << c.what;
+        EXPECT_EQ(file.record(4), std::nullopt) << c.what;
+    }
+}
+
+TEST_F(FilesTest, TextRecordsArePaddedOrCutToTheRecordLength) {
+    TempFolder::write("DECFOR.FUT", "AB\r\n\r\nABCDEFGH\n");
+    platform::TextRecordFile file("DECFOR.FUT", 4);
+    EXPECT_EQ(file.next(), "AB  ");
+    EXPECT_EQ(file.next(), "    ");
+    EXPECT_EQ(file.next(), "ABCD");
+    EXPECT_EQ(file.next(), std::nullopt);
+    EXPECT_THROW(platform::TextRecordFile("NONE.TXT", 4), platform::FileError);
+}
+
+TEST(RecordValues, DoublesAreLittleEndianAndTextIsBlankPadded) {
+    std::string record(48, '\0');
+    platform::put_double(record, 1, 1.0);
+    EXPECT_EQ(record.substr(8, 8), std::string("\0\0\0\0\0\0\xF0\x3F", 8));
+    EXPECT_EQ(platform::get_double(record, 1), 1.0);
+    platform::put_text(record, 16, 6, "ABC");
+    EXPECT_EQ(platform::get_text(record, 16, 6), "ABC   ");
+    platform::put_text(record, 16, 2, "WXYZ");
+    EXPECT_EQ(platform::get_text(record, 16, 6), "WXC   ") << "only the field's width is written";
+    EXPECT_THROW(platform::get_double(record, 6), std::out_of_range);
+    EXPECT_THROW(platform::put_text(record, 40, 9, "x"), std::out_of_range);
+}
