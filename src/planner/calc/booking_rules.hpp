@@ -1,0 +1,29 @@
+// Shared booking rules: rounding, loan and bond payments, freight.
+#pragma once
+
+#include "planner/data/company_data.hpp"
+
+namespace planner {
+
+// trunc(x + 0.5), truncation toward zero.
+double round0(double x);
+
+// The constant payment per period that, over m = final_period - forms_period
+// periods at `rate` percent, reduces `principal` to `repayment`. At a rate
+// of 0 the difference is paid in m equal parts; when the final period is not
+// after forms_period the difference is due at once.
+double annuity_payment(double principal, double repayment, double rate, double final_period,
+                       int forms_period);
+
+// Payment per period on a bond issued for `amount` at `rate` percent, repaid
+// over `term_periods` periods; in equal parts at a rate of 0, at once when
+// the term is not positive.
+double bond_payment(double amount, double rate, double term_periods);
+
+// Freight of `units` of product p shipped from area `origin` to area
+// `destination`, by surface or by air, with the discount above the break.
+// 0 for an origin outside 1..3; destination (1..3) and product (1..2) must be valid.
+double freight_cost(const CompanyData& company, int origin, int destination, int product,
+                    double units, bool surface);
+
+}  // namespace planner

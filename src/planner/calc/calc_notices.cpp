@@ -1,0 +1,40 @@
+#include "planner/calc/calc_notices.hpp"
+
+#include <cmath>
+
+namespace planner {
+
+void show_notice(channel::Channel& ch, std::string_view line1, std::string_view line2) {
+    ch.send("OPEN,CFABORT.AID");
+    ch.send("DISPLAY,ERRMESS,1,=" + std::string(line1));
+    ch.send("DISPLAY,ERRMESS,2,=" + std::string(line2));
+    ch.send("EXIT,ESC=A");
+    ch.send("INPUT,PAKTC,RC");
+    if (ch.read_key() != "ESC") ch.read_text(1);
+    ch.send("CLOSE");
+}
+
+std::string period_field(double period) {
+    const double whole = std::trunc(period);
+    if (!(whole > -10 && whole < 100)) return "**";
+    const int p = static_cast<int>(whole);
+    std::string text = std::to_string(p);
+    return text.size() < 2 ? " " + text : text;
+}
+
+std::string period_mismatch_text(double current_period, int forms_period) {
+    return "Company data is for period " + period_field(current_period + 1) + " while forms are" +
+           " for period " + period_field(forms_period) + ".";
+}
+
+void show_skipped_records(const SkippedRecords& skipped, channel::Channel& ch) {
+    if (skipped.count == 0) return;
+    const std::string count = std::to_string(skipped.count);
+    const std::string line1 = skipped.count == 1 ? "1 form record could not be booked; the first:"
+                                                 : count + " form records could not be booked; the first:";
+    std::string_view first = skipped.first.view();
+    while (!first.empty() && first.back() == ' ') first.remove_suffix(1);
+    show_notice(ch, line1, first);
+}
+
+}  // namespace planner

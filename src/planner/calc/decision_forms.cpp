@@ -1,0 +1,105 @@
+#include "planner/calc/decision_forms.hpp"
+
+#include <optional>
+#include <string>
+
+#include "planner/calc/calc_notices.hpp"
+#include "planner/calc/form_fields.hpp"
+#include "planner/calc/form_rules.hpp"
+#include "platform/files.hpp"
+
+namespace planner {
+
+namespace {
+
+struct FormCode {
+    char code[3];
+    void (*book)(PlannerModel&, FormReader&);
+};
+
+constexpr FormCode form_codes[] = {
+    {"A1", form_rules::book_a1}, {"A2", form_rules::book_a2}, {"A3", form_rules::book_a3},
+    {"W1", form_rules::book_w1}, {"W2", form_rules::book_w2}, {"W3", form_rules::book_w3},
+    {"H1", form_rules::book_h1}, {"H2", form_rules::book_h2}, {"H3", form_rules::book_h3},
+    {"H4", form_rules::book_h4}, {"H5", form_rules::book_h5}, {"H6", form_rules::book_h6},
+    {"H7", form_rules::book_h7}, {"L1", form_rules::book_l1}, {"L2", form_rules::book_l2},
+};
+
+std::string trimmed(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(name);
+}
+
+// Header (3I10, 16I3). The last record number, or nullopt when the header
+// is unusable (then nothing is booked and the header values stay).
+std::optional<int> read_header(PlannerModel& m, const std::string& file, std::string_view record) {
+    FormReader f(file, 1, record);
+    const double last = f.integer(1, 10);
+    const double period = f.integer(11, 20);
+    const double company = f.integer(21, 30);
+    const auto last_n = whole_number(last);
+    const auto period_n = whole_number(period);
+    const auto company_n = whole_number(company);
+    if (f.ok() && !(last_n && period_n && company_n)) f.fail("the header numbers are too large");
+    if (!f.ok()) {
+        m.calc.skipped.note(f.describe());
+        return std::nullopt;
+    }
+    m.calc.forms_period = *period_n;
+    m.calc.forms_company = *company_n;
+    for (int i = 1; i <= 16; ++i) {
+        f.start_entry();
+        const double code = f.integer(31 + 3 * (i - 1), 33 + 3 * (i - 1));
+        m.calc.printer_codes(i) = f.ok() ? static_cast<int>(code) : 0;
+    }
+    if (f.had_problem()) m.calc.skipped.note(f.describe());
+    return *last_n;
+}
+
+void report_missing_forms(channel::Channel& ch) {
+    show_notice(ch, "No decision forms were found. Process is meaningless.", "Use DECPAD first.");
+}
+
+}  // namespace
+
+void book_decision_form(PlannerModel& model, std::string_view file_name, int record_number,
+                        std::string_view record) {
+    const std::string_view code = record.size() >= 3 ? record.substr(1, 2) : std::string_view{};
+    for (const FormCode& form : form_codes) {
+        if (code != std::string_view(form.code, 2)) continue;
+        FormReader f(file_name, record_number, record);
+        form.book(model, f);
+        if (f.had_problem()) model.calc.skipped.note(f.describe());
+        return;
+    }
+}
+
+void load_decision_forms(PlannerModel& model, channel::Channel& ch) {
+    const std::string name(model.files.decision_forms.view());
+    if (!platform::file_exists(name)) {
+        report_missing_forms(ch);
+        return;
+    }
+    const std::string shown = trimmed(name);
+    platform::TextRecordFile file(name, decision_form_length);
+    const auto header = file.next();
+    if (!header) {
+        model.calc.skipped.note(shown + " record 1: the file is empty");
+        return;
+    }
+    const auto last = read_header(model, shown, *header);
+    if (!last) return;
+    for (int r = 2; r <= *last; ++r) {
+        const auto record = file.next();
+        if (!record) {
+            model.calc.skipped.note(shown + " record " + std::to_string(r) +
+                                        ": beyond the end of the file (the header says " +
+                                        std::to_string(*last) + ")",
+                                    *last - r + 1);
+            break;
+        }
+        book_decision_form(model, shown, r, *record);
+    }
+}
+
+}  // namespace planner

@@ -1,0 +1,150 @@
+#include "planner/calc/form_fields.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "planner/calc/cash_flow.hpp"
+
+namespace planner {
+
+namespace {
+
+constexpr std::size_t max_digits = 40;
+
+std::string format_value(double value) {
+    if (auto w = whole_number(value)) return std::to_string(*w);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}
+
+std::string positions(int first, int last) {
+    return first == last ? "position " + std::to_string(first)
+                         : "positions " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+}  // namespace
+
+std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
+    char digits[max_digits];
+    std::size_t count = 0;
+    int point_at = -1;
+    char sign = '+';
+    bool sign_seen = false;
+    for (char ch : field) {
+        if (ch == ' ') continue;
+        if ((ch == '+' || ch == '-') && !sign_seen && count == 0 && point_at < 0) {
+            sign = ch;
+            sign_seen = true;
+        } else if (ch >= '0' && ch <= '9') {
+            if (count == max_digits) return std::nullopt;
+            digits[count++] = ch;
+        } else if (ch == '.' && point_at < 0) {
+            point_at = static_cast<int>(count);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return 0.0;
+    if (point_at < 0) point_at = static_cast<int>(count) - decimals;
+
+    // Rebuild the number with its point where it belongs and let strtod
+    // round it, so "12345" read as F8.2 is exactly the double of "123.45".
+    char text[max_digits * 2 + 8];
+    std::size_t n = 0;
+    text[n++] = sign;
+    text[n++] = '0';
+    for (int i = 0; i < point_at; ++i) text[n++] = digits[i];
+    text[n++] = '.';
+    for (int i = point_at; i < 0; ++i) text[n++] = '0';
+    for (int i = std::max(point_at, 0); i < static_cast<int>(count); ++i) text[n++] = digits[i];
+    text[n] = '\0';
+    return std::strtod(text, nullptr);
+}
+
+std::optional<double> parse_fixed_integer(std::string_view field) {
+    if (field.find('.') != std::string_view::npos) return std::nullopt;
+    return parse_fixed_number(field, 0);
+}
+
+std::optional<int> whole_number(double value) {
+    if (!std::isfinite(value) || value != std::trunc(value)) return std::nullopt;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string_view FormReader::field(int first, int last) const {
+    const auto begin = static_cast<std::size_t>(first - 1);
+    if (begin >= text_.size()) return {};
+    return text_.substr(begin, static_cast<std::size_t>(last - first + 1));
+}
+
+double FormReader::number(int first, int last, int decimals) {
+    if (auto v = parse_fixed_number(field(first, last), decimals)) return *v;
+    fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a number");
+    return 0.0;
+}
+
+double FormReader::integer(int first, int last) {
+    if (auto v = parse_fixed_integer(field(first, last))) return *v;
+    fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a whole number");
+    return 0.0;
+}
+
+char FormReader::letter(int pos) const {
+    const auto f = field(pos, pos);
+    return f.empty() ? ' ' : f[0];
+}
+
+std::string_view FormReader::text(int first, int last) const { return field(first, last); }
+
+int FormReader::area(double value) {
+    const auto a = whole_number(value);
+    if (a && *a >= 1 && *a <= 3) return *a;
+    fail("area " + format_value(value) + " is not 1 to 3");
+    return 0;
+}
+
+int FormReader::currency(double value) {
+    const auto c = whole_number(value);
+    if (c && *c >= 1 && *c <= 5) return *c;
+    fail("currency " + format_value(value) + " is not in use");
+    return 0;
+}
+
+int FormReader::slot(int area, int currency) {
+    if (area < 1 || area > 3 || currency < 1 || currency > 5) return 0;  // already noted
+    const int s = currency_slot_table(area, currency);
+    if (s == 0) fail("currency " + std::to_string(currency) + " is not a foreign currency of area " +
+                     std::to_string(area));
+    return s;
+}
+
+int FormReader::product_letter(char letter) {
+    if (letter == 'X') return 1;
+    if (letter == 'Y') return 2;
+    fail(std::string("product \"") + letter + "\" is not X or Y");
+    return 0;
+}
+
+int FormReader::product_number(double value) {
+    const auto p = whole_number(value);
+    if (p && (*p == 1 || *p == 2)) return *p;
+    fail("product " + format_value(value) + " is not 1 or 2");
+    return 0;
+}
+
+void FormReader::fail(std::string_view reason) {
+    entry_failed_ = true;
+    if (problem_.empty()) problem_ = reason;
+}
+
+std::string FormReader::describe() const {
+    return std::string(file_) + " record " + std::to_string(record_) + ": " + problem_;
+}
+
+}  // namespace planner

@@ -1,0 +1,184 @@
+#include "planner/calc/future_transactions.hpp"
+
+#include <string>
+
+#include "planner/calc/booking_rules.hpp"
+#include "planner/calc/calc_notices.hpp"
+#include "planner/calc/cash_flow.hpp"
+#include "planner/calc/form_fields.hpp"
+#include "platform/files.hpp"
+
+namespace planner {
+
+namespace {
+
+// The fields of a transaction record: P1, P2 and V1..V15.
+struct Transaction {
+    explicit Transaction(FormReader& reader) : f(reader) {}
+    FormReader& f;
+    double p2() { return f.number(8, 10); }
+    double v(int k) { return f.number(11 + 12 * (k - 1), 22 + 12 * (k - 1), 2); }
+};
+
+bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
+
+void book_bond_payment(PlannerModel& m, Transaction t) {
+    const double switch_period = t.p2();
+    const int c = t.f.currency(t.v(2));
+    const double before = t.v(6), after = t.v(7);
+    if (!t.f.ok()) return;
+    m.calc.home_flow(c, 2, 4) += m.calc.forms_period >= switch_period ? after : before;
+}
+
+void book_bank_loan_payment(PlannerModel& m, Transaction t) {
+    const int c = t.f.currency(t.v(2));
+    const double switch_period = t.v(5);
+    const double after = t.v(7), before = t.v(8);
+    if (!t.f.ok()) return;
+    m.calc.home_flow(c, 2, 5) += m.calc.forms_period >= switch_period ? after : before;
+}
+
+void book_intercompany_loan_payment(PlannerModel& m, Transaction t) {
+    const bool lent = is_own(m, t.v(1));
+    const bool borrowed = is_own(m, t.v(2));
+    if (!t.f.ok() || (!lent && !borrowed)) return;
+    const int c = t.f.currency(t.v(3));
+    const double switch_period = t.v(6);
+    const double after = t.v(9), before = t.v(10);
+    if (!t.f.ok()) return;
+    const double payment = m.calc.forms_period >= switch_period ? after : before;
+    if (lent) m.calc.home_flow(c, 1, 6) += payment;
+    if (borrowed) m.calc.home_flow(c, 2, 5) += payment;
+}
+
+void book_industrial_sale(PlannerModel& m, Transaction t) {
+    if (t.p2() != m.calc.forms_period || !t.f.ok()) return;
+    const bool sells = is_own(m, t.v(1));
+    const bool buys = is_own(m, t.v(3));
+    if (!t.f.ok() || (!sells && !buys)) return;
+    const int sa = sells ? t.f.area(t.v(2)) : 0;
+    const int ba = t.f.area(t.v(4));  // the buyer's area is the freight's destination too
+    const double cash = t.v(5);
+    const double convert = t.v(8);
+    const int p = sells ? t.f.product_number(t.v(9)) : 0;
+    const double units = t.v(11);
+    const int c = t.f.currency(t.v(12));
+    const double price = t.v(13);
+    const double trip = t.v(14);
+    if (!t.f.ok()) return;
+
+    const double W = cash / 100 * units * price;
+    const auto& r = m.company.exchange_rate;
+    auto& local = m.calc.area_local_flow;
+    if (sells) {
+        if (sa == c) {
+            local(sa, 1, 8) += W;
+        } else if (convert == 0) {
+            m.calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += W;
+        } else {
+            local(sa, 1, 8) += r(c, sa) * W;
+            local(sa, 2, 9) += r(c, sa) * m.company.exchange_commission_rate(sa, c) * W / 100;
+        }
+        local(sa, 2, 8) += freight_cost(m.company, sa, ba, p, units, trip == 1);
+    }
+    if (buys) {
+        if (ba == c)
+            local(ba, 2, 18) += W;
+        else
+            m.calc.area_fx_flow(ba, currency_slot_table(ba, c), 2, 3) += W;
+    }
+}
+
+void book_hedging(PlannerModel& m, Transaction t) {
+    const bool party_a = is_own(m, t.v(1));
+    const bool party_b = is_own(m, t.v(5));
+    if (!t.f.ok() || (!party_a && !party_b)) return;
+    const bool a_due = t.p2() == m.calc.forms_period;
+    const bool b_due = t.v(4) == m.calc.forms_period;
+    if (!t.f.ok() || (!a_due && !b_due)) return;
+    const int a_currency = a_due ? t.f.currency(t.v(2)) : 0;
+    const double a_amount = a_due ? t.v(3) : 0;
+    const int b_currency = b_due ? t.f.currency(t.v(6)) : 0;
+    const double b_amount = b_due ? t.v(7) : 0;
+    if (!t.f.ok()) return;
+    auto& home = m.calc.home_flow;
+    if (party_a) {
+        if (a_due) home(a_currency, 2, 7) += a_amount;
+        if (b_due) home(b_currency, 1, 7) += b_amount;
+    }
+    if (party_b) {
+        if (b_due) home(b_currency, 2, 7) += b_amount;
+        if (a_due) home(a_currency, 1, 7) += a_amount;
+    }
+}
+
+struct TransactionCode {
+    char code[5];
+    void (*book)(PlannerModel&, Transaction);
+};
+
+constexpr TransactionCode transaction_codes[] = {
+    {"FH2B", book_bond_payment},    {"FH3 ", book_bank_loan_payment},
+    {"FH4 ", book_intercompany_loan_payment}, {"FH6 ", book_industrial_sale},
+    {"FH7 ", book_hedging},
+};
+
+std::string trimmed(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(name);
+}
+
+void report_missing_transactions(channel::Channel& ch) {
+    std::string line1 = "Future transactions file was not found, process may be";
+    line1.resize(57, ' ');
+    show_notice(ch, line1, "meaningless. Ask administrator to load data.");
+}
+
+}  // namespace
+
+void book_future_transaction(PlannerModel& model, std::string_view file_name, int record_number,
+                             std::string_view record) {
+    const std::string_view code = record.substr(0, 4);
+    for (const TransactionCode& tc : transaction_codes) {
+        if (code != std::string_view(tc.code, 4)) continue;
+        FormReader f(file_name, record_number, record);
+        tc.book(model, Transaction(f));
+        if (f.had_problem()) model.calc.skipped.note(f.describe());
+        return;
+    }
+}
+
+void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
+    const std::string name(model.files.future_transactions.view());
+    if (!platform::file_exists(name)) {
+        report_missing_transactions(ch);
+        return;
+    }
+    const std::string shown = trimmed(name);
+    platform::TextRecordFile file(name, future_transaction_length);
+    const auto header = file.next();
+    if (!header) {
+        model.calc.skipped.note(shown + " record 1: the file is empty");
+        return;
+    }
+    FormReader h(shown, 1, *header);
+    const auto last = whole_number(h.integer(1, 10));
+    if (!h.ok() || !last) {
+        if (h.ok()) h.fail("the record count is too large");
+        model.calc.skipped.note(h.describe());
+        return;
+    }
+    for (int r = 2; r <= *last; ++r) {
+        const auto record = file.next();
+        if (!record) {
+            model.calc.skipped.note(shown + " record " + std::to_string(r) +
+                                        ": beyond the end of the file (the header says " +
+                                        std::to_string(*last) + ")",
+                                    *last - r + 1);
+            break;
+        }
+        book_future_transaction(model, shown, r, *record);
+    }
+}
+
+}  // namespace planner

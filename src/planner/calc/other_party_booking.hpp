@@ -1,0 +1,13 @@
+// Booking of the other parties' forms (DECFOR.OTH) into the result tables.
+#pragma once
+
+#include "channel/channel.hpp"
+#include "planner/app/planner_model.hpp"
+
+namespace planner {
+
+// Called by calculate_cash_flow after the future transactions. Forms that
+// cannot be booked are counted in model.calc.skipped (SkippedRecords::note).
+void load_other_party_forms(PlannerModel& model, channel::Channel& ch);
+
+}  // namespace planner
