@@ -1,0 +1,90 @@
+#include "planner/app/input_menu.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "planner/app/menu_text.hpp"
+#include "planner/calc/cash_flow.hpp"
+#include "planner/input/input_screens.hpp"
+
+namespace planner {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> input_descriptions = {
+    "Update ASSUMPTIONS",
+    "Change ESTIMATES for this period",
+    "Enter exchange rates for this period",
+    "Enter FORMS input by other parties",
+    "EXIT, back to MAIN MENU",
+};
+
+constexpr int chooser_back = 5;
+
+void open_area_chooser(const PlannerModel& model, channel::Channel& ch) {
+    ch.send("OPEN,CFAREA.AID");
+    for (int a = 1; a <= 3; ++a)
+        ch.send("DISPLAY,AREA," + channel::int_field(a) + ",=" + model.names.area(a));
+    ch.send("DISPLAY,H,=H -");
+    ch.send("DISPLAY,AREA,4,=" + model.names.area(4));
+}
+
+// Areas 1..3 and the home office (4) for the assumptions (input item 1) or
+// the estimates (input item 2), until Esc or the chooser's way back.
+void choose_area(PlannerModel& model, channel::Channel& ch, int input_item, int& chosen) {
+    for (;;) {
+        open_area_chooser(model, ch);
+        std::string key;
+        for (;;) {
+            key = read_menu_choice(ch, "MENU", chosen);
+            if (key == "ESC" || key == "RET") break;
+            // The cursor moved or another key came: nothing chosen, wait again.
+        }
+        ch.send("CLOSE");
+        if (key == "ESC" || chosen == chooser_back) return;
+        if (chosen >= 1 && chosen <= 4) {
+            if (input_item == 1)
+                edit_assumptions(model, ch, chosen);
+            else
+                edit_estimates(model, ch, chosen);
+        }
+    }
+}
+
+}  // namespace
+
+void input_menu(PlannerModel& model, channel::Channel& ch) {
+    int selection = 1;
+    int chosen = 1;
+    MenuDescription description;
+    for (;;) {
+        ch.send("USE,CF2.AID");
+        ch.send("MERGE,CFH.AID");
+        ch.send("EXIT,ESC=A");
+        ch.send("IMENU");
+        std::string key;
+        do {
+            if (selection >= 1 && selection <= 5) description.assign(input_descriptions[selection - 1]);
+            show_description(ch, description);
+            key = read_menu_choice(ch, "ZMENU", selection);
+            if (key == "ESC") {
+                calculate_cash_flow(model, ch);
+                return;
+            }
+        } while (key == "XXX");
+        if (key != "RET") continue;
+
+        description.assign("");
+        show_description(ch, description);
+        switch (selection) {
+        case 1:
+        case 2: choose_area(model, ch, selection, chosen); break;
+        case 3: edit_exchange_rates(model, ch); break;
+        case 4: run_other_party_forms_menu(model, ch); break;
+        case 5: calculate_cash_flow(model, ch); return;
+        default: break;
+        }
+    }
+}
+
+}  // namespace planner

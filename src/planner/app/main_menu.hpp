@@ -1,0 +1,18 @@
+// The main menu on the summary screen: final cash and supplier credit of
+// every area and of the home office; input, view, print, quit.
+#pragma once
+
+#include "channel/channel.hpp"
+#include "planner/app/planner_model.hpp"
+
+namespace planner {
+
+// Returns when the participant quits (item 4 or Esc). `selection` keeps the
+// last item the screen manager reported; `ran` becomes 1 once an item has
+// been run with Return.
+void main_menu(PlannerModel& model, channel::Channel& ch, int& selection, int& ran);
+
+// Draws the summary screen (CF1.AID with the check list and the summary).
+void draw_summary_screen(const PlannerModel& model, channel::Channel& ch);
+
+}  // namespace planner

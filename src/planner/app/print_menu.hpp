@@ -1,0 +1,11 @@
+// The main menu's "Print area, Home Office or all" item.
+#pragma once
+
+#include "channel/channel.hpp"
+#include "planner/app/planner_model.hpp"
+
+namespace planner {
+
+void run_print_menu(PlannerModel& model, channel::Channel& ch);
+
+}  // namespace planner
