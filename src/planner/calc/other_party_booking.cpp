@@ -1,7 +1,289 @@
+// The other parties' forms (DECFOR.OTH), booked from the point of view of
+// the own company, which may stand on either side of a form.
 #include "planner/calc/other_party_booking.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "planner/calc/booking_rules.hpp"
+#include "planner/calc/cash_flow.hpp"
+#include "planner/calc/form_fields.hpp"
+#include "planner/input/other_forms_catalogue.hpp"
+#include "platform/files.hpp"
 
 namespace planner {
 
-void load_other_party_forms(PlannerModel&, channel::Channel&) {}
+namespace {
+
+// One stored form read through the shared field reader, by field name.
+struct OtherForm {
+    FormReader& f;
+    const FormLayout& layout;
+
+    double value(int field) {
+        const FormField& d = layout.fields[static_cast<std::size_t>(field)];
+        const int first = form_field_first(layout, field), last = form_field_last(layout, field);
+        return d.kind == FieldKind::amount ? f.number(first, last, d.decimals) : f.integer(first, last);
+    }
+    char letter(int field) { return f.letter(form_field_first(layout, field)); }
+};
+
+struct Sides {
+    PlannerModel& m;
+    bool is_own(double company) const { return company == m.calc.forms_company; }
+    bool in_period(double period) const { return period == m.calc.forms_period; }
+};
+
+bool finite_payment(FormReader& f, double payment) {
+    if (std::isfinite(payment)) return true;
+    f.fail("the interest rate gives no payment");
+    return false;
+}
+
+// A receipt (side 1) or payment (side 2) in area a: the local line when the
+// currency is the area's own, else the foreign-currency line of its slot.
+void book_in_area(PlannerModel& m, FormReader& f, int a, int c, int side, int local_line, int fx_line,
+                  double amount) {
+    if (c == a) {
+        m.calc.area_local_flow(a, side, local_line) += amount;
+        return;
+    }
+    const int slot = f.slot(a, c);
+    if (slot != 0) m.calc.area_fx_flow(a, slot, side, fx_line) += amount;
+}
+
+// "1", "2", "3" an area, "H" the home office (4); 0 after noting a problem.
+int area_or_home(FormReader& f, char letter) {
+    if (letter >= '1' && letter <= '3') return letter - '0';
+    if (letter == 'H') return 4;
+    f.fail(std::string("area \"") + letter + "\" is not 1, 2, 3 or H");
+    return 0;
+}
+
+void book_h3(PlannerModel& m, OtherForm form) {
+    const int c = form.f.currency(form.value(h3::currency));
+    const double PR = form.value(h3::principal) * 1000;
+    const double RP = form.value(h3::repayment) * 1000;
+    const double qfp = form.value(h3::qfp), qir = form.value(h3::qir);
+    if (!form.f.ok()) return;
+    const double payment = annuity_payment(PR, RP, qir, qfp, m.calc.forms_period);
+    if (!finite_payment(form.f, payment)) return;
+    m.calc.home_flow(c, 1, 5) += PR;
+    m.calc.home_flow(c, 2, 5) += payment;
+}
+
+void book_h4(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    const bool lends = s.is_own(form.value(h4::lender));
+    const bool borrows = s.is_own(form.value(h4::borrower));
+    if (!form.f.ok() || (!lends && !borrows)) return;
+    const int c = form.f.currency(form.value(h4::currency));
+    const double PR = form.value(h4::principal) * 1000;
+    const double RP = form.value(h4::repayment) * 1000;
+    const double qfp = form.value(h4::qfp), qir = form.value(h4::qir);
+    if (!form.f.ok()) return;
+    const double payment = annuity_payment(PR, RP, qir, qfp, m.calc.forms_period);
+    if (!finite_payment(form.f, payment)) return;
+    if (lends) {
+        m.calc.home_flow(c, 2, 6) += PR;
+        m.calc.home_flow(c, 1, 6) += payment;
+    }
+    if (borrows) {
+        m.calc.home_flow(c, 1, 10) += PR;
+        m.calc.home_flow(c, 2, 5) += payment;
+    }
+}
+
+void book_h5(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    const bool grants = s.is_own(form.value(h5::licensor));
+    const bool receives = s.is_own(form.value(h5::licensee));
+    const double period = form.value(h5::period);
+    const bool world = form.letter(h5::terr1) == 'W' || form.letter(h5::terr2) == 'W';
+    if (!form.f.ok() || !world || period != 99 || (!grants && !receives)) return;
+    const int c = form.f.currency(form.value(h5::payment_currency));
+    const double A = form.value(h5::lumpsum) * 1000;
+    if (!form.f.ok()) return;
+    if (grants) m.calc.home_flow(c, 1, 20) += A;
+    if (receives) m.calc.home_flow(c, 2, 20) += A;
+}
+
+// Booked whatever its QEX: the editor refuses forms of other periods.
+void book_h6(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    FormReader& f = form.f;
+    const bool sells = s.is_own(form.value(h6::sc));
+    const bool buys = s.is_own(form.value(h6::bc));
+    if (!f.ok() || (!sells && !buys)) return;
+    const int sa = sells ? f.area(form.value(h6::sa)) : 0;
+    const int ba = f.area(form.value(h6::ba));  // the buyer's area is the freight's destination too
+    const int p = sells ? f.product_letter(form.letter(h6::prod)) : 0;
+    const double U = form.value(h6::units) * 1000;
+    const int c = f.currency(form.value(h6::curr));
+    const double price = form.value(h6::price);
+    const double cash1 = form.value(h6::cash1);
+    if (!f.ok()) return;
+    if (sells && c != sa && form.letter(h6::ac) == 'N' && f.slot(sa, c) == 0) return;
+    if (buys && c != ba && f.slot(ba, c) == 0) return;
+
+    const double V = cash1 / 100 * U * price;
+    const auto& r = m.company.exchange_rate;
+    auto& local = m.calc.area_local_flow;
+    if (sells) {
+        if (c == sa) {
+            local(sa, 1, 8) += V;
+        } else if (form.letter(h6::ac) == 'N') {
+            m.calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += V;
+        } else {
+            local(sa, 1, 8) += r(c, sa) * V;
+            local(sa, 2, 9) += r(c, sa) * m.company.exchange_commission_rate(sa, c) * V / 100;
+        }
+        local(sa, 2, 8) += freight_cost(m.company, sa, ba, p, U, form.letter(h6::trip) == 'S');
+    }
+    if (buys) book_in_area(m, f, ba, c, 2, 18, 3, V);
+}
+
+void book_h7(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    FormReader& f = form.f;
+    const bool party_a = s.is_own(form.value(h7::acomp));
+    const bool party_b = s.is_own(form.value(h7::bcomp));
+    const bool a_pays = s.in_period(form.value(h7::aqex));
+    const bool b_pays = s.in_period(form.value(h7::bqex));
+    if (!f.ok() || (!party_a && !party_b) || (!a_pays && !b_pays)) return;
+    const int a_currency = a_pays ? f.currency(form.value(h7::acurr)) : 0;
+    const double A = form.value(h7::aamount) * 1000;
+    const int b_currency = b_pays ? f.currency(form.value(h7::bcurr)) : 0;
+    const double B = form.value(h7::bamount) * 1000;
+    if (!f.ok()) return;
+    auto& home = m.calc.home_flow;
+    if (party_a) {
+        if (a_pays) home(a_currency, 2, 7) += A;
+        if (b_pays) home(b_currency, 1, 7) += B;
+    }
+    if (party_b) {
+        if (b_pays) home(b_currency, 2, 7) += B;
+        if (a_pays) home(a_currency, 1, 7) += A;
+    }
+}
+
+void book_w1(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    FormReader& f = form.f;
+    const bool receives = s.is_own(form.value(w1::crc));
+    const bool pays = s.is_own(form.value(w1::cpc));
+    if (!f.ok() || (!receives && !pays)) return;
+    const int to = receives ? area_or_home(f, form.letter(w1::arc)) : 0;
+    const int from = pays ? area_or_home(f, form.letter(w1::apc)) : 0;
+    const int c = f.currency(form.value(w1::curr));
+    const double A = form.value(w1::amount) * 1000;
+    if (!f.ok()) return;
+    if ((receives && to != 4 && c != to && f.slot(to, c) == 0) ||
+        (pays && from != 4 && c != from && f.slot(from, c) == 0))
+        return;
+    if (receives) {
+        if (to == 4) m.calc.home_flow(c, 1, 8) += A;
+        else book_in_area(m, f, to, c, 1, 9, 5, A);
+    }
+    if (pays) {
+        if (from == 4) m.calc.home_flow(c, 2, 8) += A;
+        else book_in_area(m, f, from, c, 2, 19, 4, A);
+    }
+}
+
+void book_w2(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    FormReader& f = form.f;
+    const bool sells = s.is_own(form.value(w2::seller));
+    const bool buys = s.is_own(form.value(w2::buyer));
+    if (!f.ok() || (!sells && !buys)) return;
+    const int a = f.area(form.value(w2::area));
+    const int c = f.currency(form.value(w2::curr));
+    const double P = form.value(w2::price) * 1000;
+    if (!f.ok() || (c != a && f.slot(a, c) == 0)) return;
+    if (sells) book_in_area(m, f, a, c, 1, 10, 6, P);
+    if (buys) book_in_area(m, f, a, c, 2, 20, 5, P);
+}
+
+void book_l1(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    const bool lends = s.is_own(form.value(l1::lender));
+    const bool borrows = s.is_own(form.value(l1::borrower));
+    if (!form.f.ok() || (!lends && !borrows)) return;
+    const int c = form.f.currency(form.value(l1::curr));
+    const double A = form.value(l1::amount) * 1000;
+    if (!form.f.ok()) return;
+    if (lends) m.calc.home_flow(c, 2, 6) += A;
+    if (borrows) m.calc.home_flow(c, 1, 10) += A;
+}
+
+// The lender's side wins when the company stands on both.
+void book_l2(PlannerModel& m, OtherForm form) {
+    const Sides s{m};
+    const bool lends = s.is_own(form.value(l2::lender));
+    const bool borrows = s.is_own(form.value(l2::borrower));
+    if (!form.f.ok() || (!lends && !borrows)) return;
+    const int c = form.f.currency(form.value(l2::curr));
+    const double T = (form.value(l2::amount) + form.value(l2::interest)) * 1000;
+    if (!form.f.ok()) return;
+    if (lends) m.calc.home_flow(c, 1, 6) += T;
+    else m.calc.home_flow(c, 2, 5) += T;
+}
+
+struct Rule {
+    std::string_view code;
+    void (*book)(PlannerModel&, OtherForm);
+};
+
+constexpr Rule rules[] = {
+    {"H3", book_h3}, {"H4", book_h4}, {"H5", book_h5}, {"H6", book_h6}, {"H7", book_h7},
+    {"W1", book_w1}, {"W2", book_w2}, {"L1", book_l1}, {"L2", book_l2},
+};
+
+std::string trimmed(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    return std::string(name);
+}
+
+void book_other_party_form(PlannerModel& model, const std::string& file, int r, std::string_view record) {
+    const FormLayout* layout = find_form_layout(record);
+    if (!layout) return;  // "XX" and unknown codes are skipped
+    for (const Rule& rule : rules) {
+        if (rule.code != layout->code) continue;
+        FormReader f(file, r, record);
+        rule.book(model, OtherForm{f, *layout});
+        if (f.had_problem()) model.calc.skipped.note(f.describe());
+        return;
+    }
+}
+
+}  // namespace
+
+void load_other_party_forms(PlannerModel& model, channel::Channel&) {
+    const std::string name = trimmed(model.files.other_forms.view());
+    if (!platform::file_exists(name)) return;
+    platform::TextRecordFile file(name, form_record_length);
+    const std::optional<std::string> header = file.next();
+    if (!header) return;  // an empty file holds no forms
+    FormReader count(name, 1, *header);
+    const std::optional<int> last = whole_number(count.integer(1, 10));
+    if (!count.ok() || !last) {
+        model.calc.skipped.note(count.had_problem() ? count.describe()
+                                                    : name + " record 1: the number of forms is too large");
+        return;
+    }
+    for (int r = 2; r <= *last; ++r) {
+        const std::optional<std::string> record = file.next();
+        if (!record) {
+            model.calc.skipped.note(name + " record " + std::to_string(r) +
+                                        ": beyond the end of the file (record 1 says " + std::to_string(*last) +
+                                        ")",
+                                    *last - r + 1);
+            break;
+        }
+        book_other_party_form(model, name, r, *record);
+    }
+}
 
 }  // namespace planner

@@ -7,6 +7,5 @@ namespace planner {
 void edit_assumptions(PlannerModel&, channel::Channel&, int) {}
 void edit_estimates(PlannerModel&, channel::Channel&, int) {}
 void edit_exchange_rates(PlannerModel&, channel::Channel&) {}
-void run_other_party_forms_menu(PlannerModel&, channel::Channel&) {}
 
 }  // namespace planner

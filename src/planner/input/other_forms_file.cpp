@@ -1,0 +1,112 @@
+#include "planner/input/other_forms_file.hpp"
+
+#include "planner/input/other_forms_record.hpp"
+#include "platform/files.hpp"
+
+namespace planner {
+
+namespace {
+
+constexpr std::size_t record_length = 50;
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+}
+
+std::size_t record_start(int n) { return forms_record_stride * static_cast<std::size_t>(n - 1); }
+
+}  // namespace
+
+std::string forms_file_display_name(std::string_view dos_name) { return trimmed(dos_name); }
+
+FormsFile::FormsFile(std::string_view dos_name)
+    : name_(dos_name), bytes_(platform::read_whole_file(dos_name)) {}
+
+int FormsFile::count() const {
+    std::optional<int> n = parse_iw(record(1).substr(0, 10));
+    if (!n || *n < 1)
+        throw platform::FileError(forms_file_display_name(name_) +
+                                  ", record 1: the number of the last form record is not readable");
+    return *n;
+}
+
+std::string FormsFile::record(int n) const {
+    std::string text;
+    const std::size_t start = record_start(n);
+    if (n >= 1 && start < bytes_.size()) text = bytes_.substr(start, record_length);
+    text.resize(record_length, ' ');
+    // A short last line may carry its line end inside the 50 characters.
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void FormsFile::make_room_for(int n) {
+    const std::size_t needed = record_start(n + 1);
+    while (bytes_.size() < needed) {
+        const std::size_t at = bytes_.size() % forms_record_stride;
+        if (at < record_length) bytes_.append(record_length - at, ' ');
+        else if (at == record_length) bytes_ += "\r\n";
+        else bytes_ += '\n';
+    }
+}
+
+void FormsFile::set_record(int n, std::string_view text) {
+    make_room_for(n);
+    std::string padded(text.substr(0, std::min(text.size(), record_length)));
+    padded.resize(record_length, ' ');
+    bytes_.replace(record_start(n), record_length, padded);
+}
+
+void FormsFile::set_count(int n) {
+    make_room_for(1);
+    bytes_.replace(0, 10, format_iw(n, 10));
+}
+
+void FormsFile::save() const { platform::replace_file_atomically(name_, bytes_); }
+
+void create_forms_file_if_missing(std::string_view dos_name) {
+    if (platform::file_exists(dos_name)) return;
+    std::string record1 = format_iw(1, 10);
+    record1.resize(record_length, ' ');
+    platform::replace_file_atomically(dos_name, record1 + "\r\n");
+}
+
+int open_forms_file(std::string_view dos_name) { return FormsFile(dos_name).count(); }
+
+std::string read_form_record(std::string_view dos_name, int n) { return FormsFile(dos_name).record(n); }
+
+int append_form_record(std::string_view dos_name, std::string_view record) {
+    FormsFile file(dos_name);
+    const int n = file.count() + 1;
+    file.set_record(n, record);
+    file.set_count(n);
+    file.save();
+    return n;
+}
+
+void rewrite_form_record(std::string_view dos_name, int n, std::string_view record) {
+    FormsFile file(dos_name);
+    file.set_record(n, record);
+    file.save();
+}
+
+int delete_form_record(std::string_view dos_name, int n) {
+    FormsFile file(dos_name);
+    const int last = file.count();
+    if (n < 2 || n > last) return last;
+    for (int r = n; r < last; ++r) file.set_record(r, file.record(r + 1));
+    file.set_count(last - 1);
+    file.save();
+    return last - 1;
+}
+
+void erase_all_form_records(std::string_view dos_name) {
+    FormsFile file(dos_name);
+    file.set_count(1);
+    file.save();
+}
+
+}  // namespace planner

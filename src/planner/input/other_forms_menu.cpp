@@ -1,0 +1,113 @@
+#include <string>
+
+#include "planner/input/input_screens.hpp"
+#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/input/other_forms_editors.hpp"
+#include "planner/input/other_forms_file.hpp"
+#include "planner/input/other_forms_menus.hpp"
+
+namespace planner {
+
+namespace {
+
+std::string forms_file_name(const PlannerModel& model) {
+    return forms_file_display_name(model.files.other_forms.view());
+}
+
+std::string hint_on_mes(std::string_view hint) {
+    std::string text(hint);
+    text.resize(70, ' ');
+    return "DISPLAY,MES,=" + text;
+}
+
+std::string blank_hint() { return hint_on_mes(""); }
+
+std::string forms_menu_hint(int item) {
+    switch (item) {
+    case 1: return hint_on_mes("To ADD other forms");
+    case 2: return hint_on_mes("To EDIT other existing forms");
+    case 3: return hint_on_mes("To DELETE other existing forms");
+    case 4: return hint_on_mes("To erase ALL existing forms");
+    default: return hint_on_mes("Exit, back to previous menu");
+    }
+}
+
+std::string add_menu_hint(int item) {
+    const auto catalogue = form_catalogue();
+    if (item < 1 || item > static_cast<int>(catalogue.size()))
+        return hint_on_mes("Save data and back to previous menu");
+    const FormLayout& form = catalogue[static_cast<std::size_t>(item - 1)];
+    return hint_on_mes("To enter " + std::string(form.code) + " form submitted by " + std::string(form.submitter));
+}
+
+std::string erase_all_hint(int item) {
+    return item == 2 ? "MESSAGE,YES, delete the forms." : "MESSAGE,NO, keep the forms.";
+}
+
+}  // namespace
+
+std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string (*hint_command)(int),
+                                    std::string_view clear) {
+    for (;;) {
+        ch.send(hint_command(item));
+        ch.send("ZMENU," + channel::int_field(item) + ",RC");
+        const std::string key = ch.read_key();
+        if (key == "ESC") return std::nullopt;
+        if (std::optional<int> chosen = ch.read_int()) item = *chosen;
+        if (key == "RET") {
+            if (!clear.empty()) ch.send(clear);
+            return item;
+        }
+    }
+}
+
+void close_forms_file(PlannerModel& model) { (void)model; }
+
+void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
+    const std::string name = forms_file_name(model);
+    create_forms_file_if_missing(name);
+    model.other_forms.record_count = open_forms_file(name);
+    int item = 1;
+    for (;;) {
+        ch.send("USE,CFOF00.AID");
+        ch.send("IMENU");
+        const std::optional<int> chosen = run_menu_pattern(ch, item, forms_menu_hint, blank_hint());
+        if (!chosen) break;
+        if (*chosen == 1) add_other_party_form(model, ch);
+        else if (*chosen == 2) list_other_party_forms(model, ch, 1);
+        else if (*chosen == 3) list_other_party_forms(model, ch, 2);
+        else if (*chosen == 4) erase_all_other_party_forms(model, ch);
+        else break;
+    }
+    close_forms_file(model);
+}
+
+void run_other_party_forms_menu(PlannerModel& model, channel::Channel& ch) { other_party_forms_menu(model, ch); }
+
+void add_other_party_form(PlannerModel& model, channel::Channel& ch) {
+    const auto catalogue = form_catalogue();
+    int item = 1;
+    for (;;) {
+        ch.send("USE,CFOF01.AID");
+        ch.send("IMENU");
+        const std::optional<int> chosen = run_menu_pattern(ch, item, add_menu_hint, blank_hint());
+        if (!chosen || *chosen < 1 || *chosen > static_cast<int>(catalogue.size())) return;
+        int r = 0;
+        edit_form_of_code(catalogue[static_cast<std::size_t>(*chosen - 1)].code, model, ch, r);
+    }
+}
+
+void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch) {
+    ch.send("OPEN,CFEROF.AID");
+    ch.send("EXIT,ESC=A");
+    ch.send("IMENU");
+    int item = 1;
+    const std::optional<int> chosen = run_menu_pattern(ch, item, erase_all_hint, "");
+    if (chosen == 2) {
+        erase_all_form_records(forms_file_name(model));
+        model.other_forms.record_count = 1;
+    }
+    ch.send("CLOSE");
+}
+
+}  // namespace planner

@@ -1,0 +1,39 @@
+// The other parties' forms menu and the screens around the editors: the add
+// menu, the list for edit and delete, erase all.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "channel/channel.hpp"
+#include "planner/app/planner_model.hpp"
+
+namespace planner {
+
+// Entry point from the input menu: creates DECFOR.OTH when missing and runs
+// the menu until Esc or its exit item.
+void other_party_forms_menu(PlannerModel& model, channel::Channel& ch);
+// Menu of the nine form codes; each editor stores its own form.
+void add_other_party_form(PlannerModel& model, channel::Channel& ch);
+// Lists the stored forms: mode 1 edits, mode 2 deletes.
+void list_other_party_forms(PlannerModel& model, channel::Channel& ch, int mode);
+// Empties the file after confirmation.
+void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch);
+
+// Marks the end of work on the file. Nothing is written: every change has
+// already stored its record count, and writing back a count read earlier
+// would undo the forms added since.
+void close_forms_file(PlannerModel& model);
+
+// The menu pattern: with the highlighted `item`, send its hint command and
+// "ZMENU,<item>,RC"; read the key and, unless Esc, the new item. Returns the
+// item chosen with Return (after sending `clear`, when not empty), or
+// nullopt after Esc. `item` keeps the highlighted item.
+std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string (*hint_command)(int item),
+                                    std::string_view clear);
+
+// The caption of a stored form in the edit/delete list ("-H4" 0xB3 " Lender: ...");
+// nullopt for a record whose code is none of the nine.
+std::optional<std::string> form_list_caption(std::string_view record);
+
+}  // namespace planner
