@@ -19,6 +19,8 @@ struct PlannerModel {
     CalcState calc;
     ListBuffer list;
     OtherFormsState other_forms;
+    // The print menu's last choice (0 before the first); highlighted next time.
+    int print_selection = 0;
 };
 
 }  // namespace planner
