@@ -1,0 +1,92 @@
+#include "planner/data/company_file.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "planner/data/company_layout.hpp"
+#include "planner/data/exchange_rates.hpp"
+#include "platform/files.hpp"
+#include "shared/company_records.hpp"
+#include "shared/names.hpp"
+
+namespace planner {
+
+static_assert(sizeof(RawRecord) == shared::company_record_bytes);
+
+namespace {
+
+std::span<shared::CompanyRecord> records_of(CompanyData& c, int count) {
+    return {c.raw.begin(), static_cast<std::size_t>(count)};
+}
+
+struct ValueReader {
+    const CompanyData& c;
+    void value(int record, std::size_t index0, double& item) { item = shared::record_value(c.raw(record), index0); }
+};
+
+struct ValueWriter {
+    std::span<shared::CompanyRecord> records;  // record 1 at index 0
+    void value(int record, std::size_t index0, const double& item) {
+        shared::set_record_value(records[static_cast<std::size_t>(record - 1)], index0, item);
+    }
+};
+
+shared::CompanyNameFields name_fields_of(const CompanyData& c) {
+    shared::CompanyNameFields f;
+    f.home_office_name = c.home_office_name;
+    f.area_name = c.stored_area_name;
+    f.currency_name = c.stored_currency_name;
+    f.product_name = c.stored_product_name;
+    f.extra_currency_count = c.extra_currency_count;
+    return f;
+}
+
+void take_name_fields(CompanyData& c, const shared::CompanyNameFields& f) {
+    c.home_office_name = f.home_office_name;
+    c.stored_area_name = f.area_name;
+    c.stored_currency_name = f.currency_name;
+    c.stored_product_name = f.product_name;
+    c.extra_currency_count = f.extra_currency_count;
+}
+
+}  // namespace
+
+void load_company_data(std::string_view file_name, CompanyData& company) {
+    // Read into a scratch table first so that a bad file leaves the model as it was.
+    static_assert(std::is_trivially_copyable_v<RawRecord>);
+    Table<RawRecord, company_record_count> raw;
+    shared::read_company_records(file_name, {raw.begin(), raw.end()});
+    for (int n : layout::unread_records) raw(n).fill(0);
+
+    company.raw = raw;
+    take_name_fields(company, shared::company_name_fields(records_of(company, 10)));
+    company.report_subtitle = shared::record_text<44>(company.raw(6), 0);
+    company.company_title = shared::record_text<44>(company.raw(271), 0);
+    ValueReader reader{company};
+    layout::map_saved_values(reader, company);
+    layout::map_read_only_values(reader, company);
+    build_exchange_rates(company);
+}
+
+void save_company_data(std::string_view file_name, const CompanyData& company) {
+    constexpr std::size_t saved_bytes = company_saved_records * shared::company_record_bytes;
+    std::string bytes = platform::read_whole_file(file_name);
+    if (bytes.size() < saved_bytes) bytes.resize(saved_bytes, '\0');
+
+    // The records as read (their unused tails and carried values), then the model's items over them.
+    Table<RawRecord, company_saved_records> records;
+    for (int n = 1; n <= company_saved_records; ++n) records(n) = company.raw(n);
+    const std::span<shared::CompanyRecord> span{records.begin(), records.end()};
+    shared::set_company_name_fields(span, name_fields_of(company));
+    shared::set_record_text(records(6), 0, company.report_subtitle);
+    ValueWriter writer{span};
+    layout::map_saved_values(writer, company);
+
+    for (int n = 1; n <= company_saved_records; ++n)
+        std::copy(records(n).begin(), records(n).end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>((n - 1) * shared::company_record_bytes));
+    platform::replace_file_atomically(file_name, bytes);
+}
+
+}  // namespace planner

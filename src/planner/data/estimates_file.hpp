@@ -1,0 +1,19 @@
+// The participant's estimates file (COMPANY.EST): 15 records of 48 bytes.
+#pragma once
+
+#include <string_view>
+
+#include "planner/data/company_data.hpp"
+
+namespace planner {
+
+inline constexpr int estimates_record_count = 15;
+
+// Creates the file with 15 zero records when it is missing, then reads it.
+// Throws platform::FileError naming the file and record when it is short;
+// `estimates` is then left as it was.
+void load_estimates(std::string_view file_name, Estimates& estimates);
+// Writes all 15 records, replacing the file atomically.
+void save_estimates(std::string_view file_name, const Estimates& estimates);
+
+}  // namespace planner
