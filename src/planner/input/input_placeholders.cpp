@@ -2,10 +2,4 @@
 // screen's own implementation replaces its function here.
 #include "planner/input/input_screens.hpp"
 
-namespace planner {
-
-void edit_assumptions(PlannerModel&, channel::Channel&, int) {}
-void edit_estimates(PlannerModel&, channel::Channel&, int) {}
-void edit_exchange_rates(PlannerModel&, channel::Channel&) {}
-
-}  // namespace planner
+namespace planner {}  // namespace planner
