@@ -2,8 +2,4 @@
 // item's own implementation replaces its function here.
 #include "planner/app/views.hpp"
 
-namespace planner {
-
-void run_views_menu(PlannerModel&, channel::Channel&) {}
-
-}  // namespace planner
+namespace planner {}  // namespace planner
