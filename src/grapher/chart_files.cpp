@@ -1,0 +1,156 @@
+#include "grapher/chart_files.hpp"
+
+#include <vector>
+
+#include "grapher/fixed_format.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
+namespace grapher {
+
+namespace {
+
+constexpr std::string_view line_end = "\r\n";
+
+void add_line(std::string& text, std::string_view line) {
+    text += line;
+    text += line_end;
+}
+
+std::string digit(int i) { return fixed_int(i, 1); }
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
+    std::string text;
+    add_line(text, "#LEGENDS");
+    for (int i = 1; i <= chart.s; ++i) add_line(text, "#" + digit(i) + " " + padded(chart.legend(i).view(), 9));
+    add_line(text, "#VALUES");
+    if (layout.pairs.empty()) {
+        for (int i = 1; i <= chart.s; ++i)
+            for (int t = 1; t <= chart.n; ++t) add_line(text, "#" + digit(i) + " " + real12(chart.value(i, t)));
+    } else {
+        for (int t = 1; t <= chart.n; ++t)
+            for (const SeriesPair& pair : layout.pairs)
+                add_line(text, "#1 " + real12(chart.value(pair.first, t)) + ";" + real12(chart.value(pair.second, t)));
+    }
+    add_line(text, "#LABELS");
+    for (int t = 1; t <= chart.n; ++t) add_line(text, "Q" + fixed_int(t, 2));
+    add_line(text, "#PARAMETERS");
+    add_line(text, "TITLE=" + chart.title.str());
+    for (std::string_view parameter : layout.parameters) add_line(text, parameter);
+    return text;
+}
+
+void write_chart_data(const ChartData& chart, const ChartLayout& layout) {
+    platform::replace_file_atomically(chart_data_file, chart_data_text(chart, layout));
+}
+
+void delete_chart_data() {
+    try {
+        platform::delete_file(chart_data_file);
+    } catch (const platform::FileError&) {
+        // A chart data file left behind is replaced by the next chart.
+    }
+}
+
+GraphTypeStyle graph_type_style(int code) {
+    switch (code) {
+        case chart_bar: return {2, 1};
+        case chart_stacked_bar: return {2, 2};
+        case chart_line: return {3, 1};
+        case chart_xy: return {4, 2};
+        default: return {3, 1};
+    }
+}
+
+std::string graph_parameter_lines(GraphTypeStyle graph) {
+    std::string text;
+    for (std::string_view line : {"XGRID=1", "YGRID=1", "XGRADATION=1", "YGRADATION=1", "MODE=EGA", "COLUMN=2", "LINE=2",
+                                  "NBRLINES=17"})
+        add_line(text, line);
+    add_line(text, "GRTYPE=" + digit(graph.type));
+    add_line(text, "GRSTYLE=" + digit(graph.style));
+    add_line(text, "#END");
+    return text;
+}
+
+void copy_chart_data(std::string_view appended) {
+    const std::string chart_data = platform::read_whole_file(chart_data_file);
+    std::string text;
+    for (std::string_view line : lines_of(chart_data)) add_line(text, padded(line, 80));
+    text += appended;
+    platform::replace_file_atomically(graph_data_file, text);
+}
+
+void draw_chart(channel::Channel& ch, int& code) {
+    const GraphTypeStyle graph = graph_type_style(code);
+    code = graph.type;
+    try {
+        copy_chart_data(graph_parameter_lines(graph));
+    } catch (const platform::FileError& e) {
+        ch.send("MESSAGE," + std::string(e.what()));
+        return;
+    }
+    ch.send("USE,CLSBORD.AID");
+    // Whatever the graph program does or fails to do, the chart loop goes on.
+    (void)platform::run_program_detached(std::string(graph_program), {"G1.HSG", ",L=TRAVONAL.LBR"});
+    try {
+        platform::delete_file(graph_data_file);
+    } catch (const platform::FileError&) {
+    }
+}
+
+std::string worksheet_text(const ChartData& chart) {
+    std::string text;
+    add_line(text, "\"" + chart.title.str() + "\"");
+    std::string header = "\"" + right_aligned("Q", 12) + "\",\"";
+    for (int i = 1; i <= chart.s; ++i) header += right_aligned(chart.legend(i).view(), 12) + "\",\"";
+    if (chart.s + 1 == 7) header += "\"";
+    add_line(text, header);
+    for (int t = 1; t <= chart.n; ++t) {
+        std::string line = real12(t) + ",";
+        for (int i = 1; i <= chart.s; ++i) line += real12(chart.value(i, t)) + ",";
+        add_line(text, line);
+    }
+    return text;
+}
+
+void save_worksheet(channel::Channel& ch, const ChartData& chart) {
+    ch.send("SAVE");
+    ch.send("OPEN,ASKNAME.AID");
+    ch.send("EXIT=RET=V,ESC=A");
+    ch.send("INPUT,DESTIN/RC");
+    if (ch.read_key() != "ESC") {
+        const std::string typed = ch.read_text(30);
+        const std::string name(trim_right(typed));
+        if (name.find_first_not_of(' ') == std::string::npos) {
+            ch.send("MESSAGE,No file name given: the worksheet was not saved");
+        } else if (!platform::resolve_dos_name(name)) {
+            ch.send("MESSAGE," + name + " is not a usable file name: the worksheet was not saved");
+        } else {
+            try {
+                platform::replace_file_atomically(name, worksheet_text(chart));
+            } catch (const platform::FileError& e) {
+                ch.send("MESSAGE,Worksheet not saved: " + std::string(e.what()));
+            }
+        }
+    }
+    ch.send("CLOSE");
+    ch.send("RESTORE");
+}
+
+}  // namespace grapher

@@ -1,0 +1,20 @@
+// The gnuplot script that draws a graph data file on one terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "hsgrun/graph_file.hpp"
+
+namespace hsgrun {
+
+// `terminal` is the full "set terminal ..." line; `output` the file gnuplot
+// writes (every text from the graph file is quoted, so none can act as a
+// gnuplot command).
+std::string gnuplot_script(const GraphFile& graph, std::string_view terminal, std::string_view output);
+
+// A gnuplot single-quoted string: no escapes but '' for a quote; control
+// characters dropped.
+std::string quoted(std::string_view text);
+
+}  // namespace hsgrun

@@ -1,0 +1,170 @@
+#include "hsgrun/render.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "hsgrun/gnuplot_script.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/settings.hpp"
+
+namespace hsgrun {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A script file of our own in the temporary folder, removed when done.
+class ScriptFile {
+public:
+    explicit ScriptFile(const std::string& script) {
+        std::string pattern = (fs::temp_directory_path() / "hsgrun-XXXXXX.gp").string();
+        const int fd = ::mkstemps(pattern.data(), 3);
+        if (fd < 0) return;
+        std::string_view rest = script;
+        bool ok = true;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        ok = ::close(fd) == 0 && ok;
+        path_ = pattern;
+        ok_ = ok;
+    }
+    ~ScriptFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+bool run_gnuplot(const std::string& script) {
+    ScriptFile file(script);
+    if (!file.ok()) return false;
+    const auto status = platform::run_program_detached("gnuplot", {file.path()}, /*quiet_stderr=*/true);
+    return status && *status == 0;
+}
+
+std::string stem_of(std::string_view argument) {
+    std::string name(argument);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 24;
+};
+
+TerminalSize terminal_size(int fd) {
+    TerminalSize size;
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col >= 40 && ws.ws_row >= 12) {
+        size.columns = ws.ws_col;
+        size.rows = ws.ws_row;
+    }
+    return size;
+}
+
+void write_text(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void wait_for_key(int fd) {
+    termios saved{};
+    const bool have_termios = ::tcgetattr(fd, &saved) == 0;
+    if (have_termios) {
+        termios raw = saved;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(fd, TCSANOW, &raw);
+    }
+    char c;
+    while (::read(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+    if (have_termios) ::tcsetattr(fd, TCSANOW, &saved);
+}
+
+}  // namespace
+
+bool render_image(const GraphFile& graph, std::string_view terminal, const std::string& image_path) {
+    const fs::path target(image_path);
+    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp");
+    if (!run_gnuplot(gnuplot_script(graph, terminal, temp.string()))) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    return !ec;
+}
+
+bool render_images(const GraphFile& graph, const std::string& stem) {
+    const bool svg = render_image(graph, "set terminal svg size 960,600 dynamic font 'Sans,12'", stem + ".SVG");
+    bool png = render_image(graph, "set terminal pngcairo size 960,600 font 'Sans,11'", stem + ".PNG");
+    if (!png) png = render_image(graph, "set terminal png size 960,600", stem + ".PNG");
+    return svg && png;
+}
+
+void show_on_terminal(const GraphFile& graph) {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    const TerminalSize size = terminal_size(fd);
+    write_text(fd, "\x1b[H\x1b[2J");
+    const std::string terminal =
+        "set terminal dumb size " + std::to_string(size.columns) + "," + std::to_string(size.rows - 1);
+    run_gnuplot(gnuplot_script(graph, terminal, "/dev/tty"));
+    write_text(fd, "\r\nPress any key to go back ");
+    wait_for_key(fd);
+    ::close(fd);
+}
+
+int run_graph_program(int argc, char** argv) {
+    const std::string stem = stem_of(argc > 1 ? argv[1] : "G1.HSG");
+    const std::string file_name = stem + ".HSD";
+    if (stem.empty() || stem.find('/') != std::string::npos || !platform::resolve_dos_name(file_name)) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s is not a usable graph file name\n", file_name.c_str());
+        return 1;
+    }
+    std::string text;
+    try {
+        text = platform::read_whole_file(file_name);
+    } catch (const platform::FileError& e) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s\n", e.what());
+        return 1;
+    }
+    static GraphFile graph;
+    if (auto error = parse_graph_file(text, graph)) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s: %s\n", file_name.c_str(), error->c_str());
+        return 1;
+    }
+    const bool written = render_images(graph, stem);
+    if (!written) std::fprintf(stderr, "HSGRUN.EXE: gnuplot could not draw %s\n", file_name.c_str());
+    if (platform::setting("SCREEN") == std::optional<std::string>("interactive")) show_on_terminal(graph);
+    return written ? 0 : 1;
+}
+
+}  // namespace hsgrun
