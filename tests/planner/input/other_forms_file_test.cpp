@@ -1,0 +1,120 @@
+// DECFOR.OTH: record layouts of the nine codes and the whole-file changes.
+#include "other_forms_fixture.hpp"
+#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/input/other_forms_file.hpp"
+#include "platform/files.hpp"
+
+using namespace planner;
+using forms_test::count_record;
+using forms_test::forms_bytes;
+
+namespace {
+
+TEST(FormRecord, IntegersTooWideForTheirFieldBecomeAsterisks) {
+    FormValues v;
+    v.whole(l1::lender) = 123;
+    v.whole(l1::borrower) = -7;
+    v.whole(l1::curr) = 10;
+    v.amount(l1::amount) = 123456.789;  // does not fit F8.2 either
+    const std::string record = format_form_record(*find_form_layout("L1"), v);
+    EXPECT_EQ(record, forms_test::padded("L1**-7*********"));
+
+    FormValues back;
+    EXPECT_FALSE(parse_form_record(*find_form_layout("L1"), record, back));
+    EXPECT_EQ(back.whole(l1::borrower), -7);
+    EXPECT_EQ(back.whole(l1::lender), 0);
+}
+
+TEST(FormRecord, ReadsWhatItWrites) {
+    const FormLayout& h6 = *find_form_layout("H6");
+    FormValues v;
+    v.whole(h6::sc) = 5;
+    v.letter(h6::prod) = 'Y';
+    v.amount(h6::units) = 2.5;
+    v.whole(h6::cash1) = 100;
+    v.whole(h6::qex) = 8;
+    FormValues back;
+    ASSERT_TRUE(parse_form_record(h6, format_form_record(h6, v), back));
+    EXPECT_EQ(back.whole(h6::sc), 5);
+    EXPECT_EQ(back.letter(h6::prod), 'Y');
+    EXPECT_EQ(back.amount(h6::units), 2.5);
+    EXPECT_EQ(back.whole(h6::cash1), 100);
+    EXPECT_EQ(back.whole(h6::qex), 8);
+    EXPECT_EQ(find_form_layout("XX"), nullptr);
+}
+
+class FormsFileTest : public forms_test::FormsTest {
+protected:
+    const std::string name = "U:DECFOR.OTH";
+};
+
+TEST_F(FormsFileTest, NewFileIsOneRecordWithCountOne) {
+    create_forms_file_if_missing(name);
+    EXPECT_EQ(file(), std::string(9, ' ') + "1" + std::string(40, ' ') + "\r\n");
+    store({count_record(2), "H3 keep"});
+    create_forms_file_if_missing(name);
+    EXPECT_EQ(file(), forms_bytes({count_record(2), "H3 keep"}));
+}
+
+TEST_F(FormsFileTest, EraseAllKeepsTheFormsAndTheNextAddGoesIntoRecordTwo) {
+    std::string record1 = count_record(3);
+    record1.replace(20, 5, "notes");  // bytes after N are not ours to clear
+    store({record1, "H3 old one", "H4 old two"});
+    erase_all_form_records(name);
+    record1.replace(0, 10, count_record(1).substr(0, 10));
+    EXPECT_EQ(file(), forms_bytes({record1, "H3 old one", "H4 old two"}));
+
+    EXPECT_EQ(append_form_record(name, "L1 new"), 2);
+    record1.replace(0, 10, count_record(2).substr(0, 10));
+    EXPECT_EQ(file(), forms_bytes({record1, "L1 new", "H4 old two"}));
+}
+
+TEST_F(FormsFileTest, DeletingMovesTheLaterFormsUpAndKeepsTheStaleLast) {
+    store({count_record(4), "H3 a", "H4 b", "H5 c", "H6 stale"});
+    EXPECT_EQ(delete_form_record(name, 2), 3);
+    EXPECT_EQ(file(), forms_bytes({count_record(3), "H4 b", "H5 c", "H5 c", "H6 stale"}));
+    // The last form only lowers N.
+    EXPECT_EQ(delete_form_record(name, 3), 2);
+    EXPECT_EQ(file(), forms_bytes({count_record(2), "H4 b", "H5 c", "H5 c", "H6 stale"}));
+}
+
+TEST_F(FormsFileTest, RewriteChangesOnlyItsRecord) {
+    store({count_record(3), "H3 a", "H4 b", "H5 stale"});
+    rewrite_form_record(name, 2, "H3 changed");
+    EXPECT_EQ(file(), forms_bytes({count_record(3), "H3 changed", "H4 b", "H5 stale"}));
+}
+
+TEST_F(FormsFileTest, AppendPastTheEndOfAShortFileFillsTheGap) {
+    drive.write("DECFOR.OTH", count_record(3) + "\r\n" + forms_test::padded("H3 a") + "\r\n");
+    EXPECT_EQ(append_form_record(name, "L1 new"), 4);
+    EXPECT_EQ(file(), forms_bytes({count_record(4), "H3 a", "", "L1 new"}));
+}
+
+// A change never writes into the old file: a second name for it still holds
+// the old bytes, so an interruption leaves one whole version or the other.
+TEST_F(FormsFileTest, EveryChangeReplacesTheFileAsAWhole) {
+    const std::string before = forms_bytes({count_record(3), "H3 a", "H4 b"});
+    store({count_record(3), "H3 a", "H4 b"});
+    const std::filesystem::path dir = platform::resolve_dos_name(name)->parent_path();
+    std::filesystem::create_hard_link(dir / "DECFOR.OTH", dir / "OLD.OTH");
+    append_form_record(name, "L1 new");
+    rewrite_form_record(name, 2, "H3 changed");
+    delete_form_record(name, 3);
+    erase_all_form_records(name);
+    EXPECT_EQ(drive.read("OLD.OTH"), before);
+    EXPECT_EQ(file(), forms_bytes({count_record(1), "H3 changed", "L1 new", "L1 new"}));
+}
+
+TEST_F(FormsFileTest, UnreadableCountNamesFileAndRecord) {
+    store({"  garbage", "H3 a"});
+    try {
+        open_forms_file(name);
+        FAIL() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("U:DECFOR.OTH, record 1"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(append_form_record(name, "L1 new"), platform::FileError);
+    EXPECT_EQ(file(), forms_bytes({"  garbage", "H3 a"}));
+}
+
+}  // namespace
