@@ -1,0 +1,59 @@
+// mksample OUTDIR [SOURCEDIR]: builds the sample company's files from their
+// text descriptions (company.desc, forms.desc, future.desc, history.desc,
+// estimates.desc in SOURCEDIR, by default the repository's tools/sample) and
+// writes COMPANY.DAT, DECFOR.TXT, DECFOR.FUT, COMPANY.DBK and COMPANY.EST into
+// OUTDIR. Nothing is written unless every description is sound.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "company_source.hpp"
+#include "desc_text.hpp"
+#include "forms_source.hpp"
+#include "history_source.hpp"
+
+#ifndef SAMPLE_SOURCE_DIR
+#define SAMPLE_SOURCE_DIR "tools/sample"
+#endif
+
+namespace {
+
+struct Output {
+    const char* description;
+    const char* file;
+    std::string (*build)(std::string_view, std::string_view);
+};
+
+constexpr Output outputs[] = {
+    {"company.desc", "COMPANY.DAT", sample::build_company_file},
+    {"forms.desc", "DECFOR.TXT", sample::build_forms_file},
+    {"future.desc", "DECFOR.FUT", sample::build_future_file},
+    {"history.desc", "COMPANY.DBK", sample::build_history_file},
+    {"estimates.desc", "COMPANY.EST", sample::build_estimates_file},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3 || std::string(argv[1]).starts_with("-")) {
+        std::fprintf(stderr, "usage: mksample OUTDIR [SOURCEDIR]\n");
+        return 2;
+    }
+    const std::filesystem::path out_dir = argv[1];
+    const std::filesystem::path source_dir = argc == 3 ? argv[2] : SAMPLE_SOURCE_DIR;
+    try {
+        std::string built[std::size(outputs)];
+        for (std::size_t i = 0; i < std::size(outputs); ++i) {
+            const auto path = source_dir / outputs[i].description;
+            built[i] = outputs[i].build(path.string(), sample::read_file(path.string()));
+        }
+        std::filesystem::create_directories(out_dir);
+        for (std::size_t i = 0; i < std::size(outputs); ++i)
+            sample::write_file_atomically((out_dir / outputs[i].file).string(), built[i]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mksample: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
