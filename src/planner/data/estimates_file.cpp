@@ -40,8 +40,10 @@ void map_estimates(Model& e, Io&& io) {
 }  // namespace
 
 void load_estimates(std::string_view file_name, Estimates& estimates) {
-    if (!platform::file_exists(file_name))
-        platform::replace_file_atomically(file_name, std::string(estimates_record_count * record_size, '\0'));
+    if (!platform::file_exists(file_name)) {
+        estimates = Estimates{};
+        return;
+    }
     const platform::BinaryRecordFile file(file_name);
     (void)file.record(estimates_record_count);  // a short file is refused before anything changes
     Estimates loaded;

@@ -9,8 +9,10 @@ namespace planner {
 
 inline constexpr int estimates_record_count = 15;
 
-// Creates the file with 15 zero records when it is missing, then reads it.
-// Throws platform::FileError naming the file and record when it is short;
+// Reads the 15 records. A missing file gives all estimates 0; the file itself
+// is first written by save_estimates, so that a run that stops early (end of
+// input, a bad company data file) leaves no file behind. Throws
+// platform::FileError naming the file and record when it is short;
 // `estimates` is then left as it was.
 void load_estimates(std::string_view file_name, Estimates& estimates);
 // Writes all 15 records, replacing the file atomically.

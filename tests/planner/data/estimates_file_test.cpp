@@ -47,11 +47,13 @@ bool same(const Estimates& a, const Estimates& b) {
 
 }  // namespace
 
-TEST_F(EstimatesFileTest, MissingFileIsCreatedWithFifteenZeroRecords) {
+TEST_F(EstimatesFileTest, MissingFileGivesZerosAndTheSaveCreatesFifteenZeroRecords) {
     Estimates e = numbered_estimates();
     planner::load_estimates("COMPANY.EST     ", e);
-    EXPECT_EQ(TempFolder::read("COMPANY.EST"), std::string(720, '\0'));
     EXPECT_TRUE(same(e, Estimates{}));
+    EXPECT_FALSE(std::filesystem::exists("COMPANY.EST")) << "nothing is written before the save";
+    planner::save_estimates("COMPANY.EST     ", e);
+    EXPECT_EQ(TempFolder::read("COMPANY.EST"), std::string(720, '\0'));
 }
 
 TEST_F(EstimatesFileTest, SaveAndLoadKeepEveryEstimate) {

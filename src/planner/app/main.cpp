@@ -1,0 +1,28 @@
+// cashplan: the cash-flow planner.
+#include <cstdio>
+#include <exception>
+
+#include "channel/channel.hpp"
+#include "planner/app/session.hpp"
+#include "planner/app/startup.hpp"
+#include "platform/files.hpp"
+
+int main() {
+    // The one model of the run: large, so not on the stack.
+    static planner::PlannerModel model;
+    try {
+        channel::StdioTransport transport;
+        channel::Channel ch(transport);
+        planner::run_planner(model, ch, planner::run_session);
+        return 0;
+    } catch (const channel::ChannelClosed& e) {
+        std::fprintf(stderr, "cashplan: stopped: %s\n", e.what());
+        return 3;
+    } catch (const platform::FileError& e) {
+        std::fprintf(stderr, "cashplan: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cashplan: stopped on an internal error: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,32 @@
+// The planner's start-up and end: screens, data drive, loading, the name
+// table, the market-research estimate, and the save on the way out.
+#pragma once
+
+#include "channel/channel.hpp"
+#include "planner/app/planner_model.hpp"
+
+namespace planner {
+
+// What runs between loading and saving (run_session in a real run).
+using Session = void (*)(PlannerModel&, channel::Channel&);
+
+// The whole run: returns when the program should end (with status 0).
+// End of input throws channel::ChannelClosed; a data file that cannot be
+// read or written throws platform::FileError (nothing is saved then).
+void run_planner(PlannerModel& model, channel::Channel& ch, Session session);
+
+// Every file name taken from `drive`: "d:" and the initial name.
+void use_drive(FileNames& files, char drive);
+
+// The name table from the loaded company data; when currency 5 is not in
+// use the company data's own currency-5 name becomes "(NOT USED)" too, so
+// that the save writes it so.
+void build_name_table(CompanyData& company, shared::NameTable& names);
+
+// Price of a market-research study, or -1.0 when the code has no price.
+double market_research_price(const CompanyData& company, double code);
+
+// A zero estimate becomes the sum of the prices of the obligatory studies.
+void fill_market_research_estimate(const CompanyData& company, Estimates& estimates);
+
+}  // namespace planner
