@@ -1,0 +1,143 @@
+// Field reading, rounding, loan, bond, freight and interest rules.
+#include <cmath>
+#include <optional>
+
+#include "calc_fixture.hpp"
+#include "planner/calc/booking_rules.hpp"
+#include "planner/calc/cash_flow.hpp"
+#include "planner/calc/calc_notices.hpp"
+#include "planner/calc/form_fields.hpp"
+#include "planner/calc/research_price.hpp"
+
+using namespace planner;
+
+TEST(FixedNumber, ReadsByTheFormRules) {
+    struct Case {
+        const char* field;
+        int decimals;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"   12345", 2, 123.45},  // implied decimals
+        {"  123.45", 2, 123.45},
+        {"        ", 2, 0.0},     // all blank
+        {"  -1 2 3", 2, -1.23},   // blanks inside are ignored, sign allowed
+        {"+5", 0, 5.0},
+        {"       5", 2, 0.05},
+        {"  500.", 2, 500.0},
+        {"   -", 2, 0.0},
+        {"12a", 2, std::nullopt},
+        {"1.2.3", 2, std::nullopt},
+        {"1-2", 0, std::nullopt},
+        {"1e5", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto v = parse_fixed_number(c.field, c.decimals);
+        ASSERT_EQ(v.has_value(), c.value.has_value());
+        if (v) EXPECT_EQ(*v, *c.value);
+    }
+    EXPECT_EQ(parse_fixed_integer(" 42"), 42.0);
+    EXPECT_FALSE(parse_fixed_integer("4.0"));
+}
+
+TEST(FormReader, DescribesTheFirstProblemOnly) {
+    FormReader f("DECFOR.TXT", 7, "  x 6");
+    EXPECT_EQ(f.currency(f.number(5, 5)), 0);
+    EXPECT_EQ(f.number(3, 3), 0.0);
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(f.describe(), "DECFOR.TXT record 7: currency 6 is not in use");
+    f.start_entry();
+    EXPECT_TRUE(f.ok());
+    EXPECT_TRUE(f.had_problem());
+}
+
+TEST(FormReader, ChecksIndicesAgainstTheModel) {
+    FormReader f("F", 2, "");
+    EXPECT_EQ(f.area(2), 2);
+    EXPECT_EQ(f.slot(2, 5), 4);
+    EXPECT_TRUE(f.ok());
+    const double bad_areas[] = {0, 4, 1.5, -1, 1e300};
+    for (double a : bad_areas) {
+        f.start_entry();
+        EXPECT_EQ(f.area(a), 0) << a;
+        EXPECT_FALSE(f.ok());
+    }
+    f.start_entry();
+    EXPECT_EQ(f.slot(1, 1), 0);  // the area's own currency has no foreign slot
+    EXPECT_FALSE(f.ok());
+}
+
+TEST(Round0, TruncatesAfterAddingAHalf) {
+    EXPECT_EQ(round0(2.5), 3);
+    EXPECT_EQ(round0(2.49), 2);
+    EXPECT_EQ(round0(-2.7), -2);  // toward zero after the shift
+    EXPECT_EQ(round0(-0.4), 0);
+}
+
+TEST(AnnuityPayment, WorkedExamplesAndTheCasesWithoutAFormula) {
+    // Loan of 1000 thousand at 2.5%, final payment 4 periods after the forms' period.
+    EXPECT_EQ(annuity_payment(1000000, 0, 2.5, 11, 7), 265818);
+    EXPECT_EQ(annuity_payment(1000000, 200000, 2.5, 11, 7), 217654);
+    // Rate 0: the difference in equal parts; final period now or past: at once.
+    EXPECT_EQ(annuity_payment(1000000, 200000, 0, 11, 7), 200000);
+    EXPECT_EQ(annuity_payment(1000000, 0, 0, 10, 7), 333333);
+    EXPECT_EQ(annuity_payment(1000000, 200000, 2.5, 7, 7), 800000);
+    EXPECT_EQ(annuity_payment(1000000, 200000, 2.5, 5, 7), 800000);
+}
+
+TEST(BondPayment, WorkedExampleAndTheCasesWithoutAFormula) {
+    EXPECT_EQ(bond_payment(1000000, 10, 4), 315471);
+    EXPECT_EQ(bond_payment(1000000, 0, 4), 250000);
+    EXPECT_EQ(bond_payment(1000000, 10, 0), 1000000);
+    EXPECT_EQ(bond_payment(1000000, 0, -2), 1000000);
+}
+
+TEST(FreightCost, DiscountAboveTheBreak) {
+    CompanyData d;
+    d.surface_freight_cost(2, 1, 3) = 2;
+    d.surface_freight_break(2, 1, 3) = 600;
+    d.air_freight_cost(2, 1, 3) = 2;
+    d.air_freight_break(2, 1, 3) = 600;
+    EXPECT_DOUBLE_EQ(freight_cost(d, 2, 3, 1, 1000, true), 1600);
+    EXPECT_DOUBLE_EQ(freight_cost(d, 2, 3, 1, 1000, false), 2600.0 * 2 / 3);
+    EXPECT_DOUBLE_EQ(freight_cost(d, 2, 3, 1, 500, true), 1000);  // below the break: full cost
+    EXPECT_EQ(freight_cost(d, 0, 3, 1, 1000, true), 0);
+    EXPECT_EQ(freight_cost(d, 4, 3, 1, 1000, false), 0);
+}
+
+TEST(TieredInterest, LowRateUpToTheBreakHighAbove) {
+    EXPECT_DOUBLE_EQ(tiered_interest(1500, 1000, 2, 4), 40);
+    EXPECT_DOUBLE_EQ(tiered_interest(800, 1000, 2, 4), 16);
+    EXPECT_DOUBLE_EQ(tiered_interest(1000, 1000, 2, 4), 20);
+}
+
+TEST(CurrencyTables, SlotsAndTheirInverse) {
+    const int expected[3][4] = {{2, 3, 4, 5}, {1, 3, 4, 5}, {1, 2, 4, 5}};
+    for (int a = 1; a <= 3; ++a) {
+        EXPECT_EQ(currency_slot_table(a, a), 0);
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(foreign_currency_table(a, k), expected[a - 1][k - 1]);
+            EXPECT_EQ(currency_slot_table(a, foreign_currency_table(a, k)), k);
+        }
+    }
+}
+
+TEST(MarketResearchPrice, ClassesLimitAndCodesWithoutPrice) {
+    CompanyData d;
+    for (int k = 1; k <= 7; ++k) d.research_price_class(k) = 100 * k;
+    d.research_code_limit = 81;
+    EXPECT_EQ(market_research_price(d, 1), 100);
+    EXPECT_EQ(market_research_price(d, 40), 700);
+    EXPECT_EQ(market_research_price(d, 41), 300);
+    EXPECT_EQ(market_research_price(d, 61), 400);
+    EXPECT_EQ(market_research_price(d, 77), 600);
+    for (double code : {0.0, 50.0, 60.0, 70.0, 82.0, 2.5}) EXPECT_EQ(market_research_price(d, code), -1) << code;
+}
+
+TEST(PeriodMismatch, TextWithTwoPositionNumbers) {
+    EXPECT_EQ(period_mismatch_text(6, 6), "Company data is for period  7 while forms are for period  6.");
+    EXPECT_EQ(period_mismatch_text(99, 12), "Company data is for period ** while forms are for period 12.");
+    EXPECT_EQ(period_field(-5), "-5");
+    EXPECT_EQ(period_field(-10), "**");
+}
