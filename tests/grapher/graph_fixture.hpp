@@ -1,0 +1,127 @@
+// Small fixtures for the TRAVONAL tests: a private current folder, history
+// and company files written record by record, and scripted screen replies.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "channel/channel.hpp"
+#include "grapher/graph_model.hpp"
+
+namespace graph_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+// Lines without their CR LF.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+// Runs the test in a fresh current folder, removed afterwards.
+class InTempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "graph-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path old_;
+    fs::path dir_;
+};
+
+// A history file: record 1 holds N; every other value comes from `values`
+// keyed by (period, K, place), 0 when absent.
+struct History {
+    int periods = 0;
+    std::map<std::tuple<int, int, int>, double> values;
+
+    void set(int period, int k, int product, int area, double v) { values[{period, k, 3 * (product - 1) + area}] = v; }
+    void set_place(int period, int k, int place, double v) { values[{period, k, place}] = v; }
+
+    std::string bytes(int record_limit = -1) const {
+        const int records = 1 + 39 * periods;
+        std::string out(static_cast<std::size_t>(48 * records), '\0');
+        const std::int32_t n = periods;
+        std::memcpy(out.data(), &n, 4);
+        for (const auto& [key, v] : values) {
+            const auto [p, k, place] = key;
+            const std::size_t record = static_cast<std::size_t>(39 * (p - 1) + 1 + k);
+            std::memcpy(out.data() + 48 * (record - 1) + 8 * static_cast<std::size_t>(place - 1), &v, 8);
+        }
+        if (record_limit >= 0) out.resize(static_cast<std::size_t>(48 * record_limit));
+        return out;
+    }
+    void write(const fs::path& p, int record_limit = -1) const {
+        std::ofstream(p, std::ios::binary) << bytes(record_limit);
+    }
+};
+
+// A company file of 34 records with the given names (records 1, 2, 5).
+inline void write_company(const fs::path& p, const std::string& areas48 = "NORTHLAND       SOUTHLAND       EASTLAND        ",
+                          const std::string& products32 = "WIDGET          GADGET          ") {
+    std::string out(48 * 34, ' ');
+    out.replace(0, 10, "HOME CORP ");
+    out.replace(48, 48, areas48);
+    out.replace(4 * 48, 32, products32);
+    const double zero = 0;
+    std::memcpy(out.data() + 8 * 48, &zero, 8);  // record 9: no currency 5
+    std::ofstream(p, std::ios::binary) << out;
+}
+
+inline shared::NameTable names_for_test() {
+    shared::NameTable t;
+    const char* areas[] = {"NORTHLAND", "SOUTHLAND", "EASTLAND", "HOME CORP"};
+    for (int a = 1; a <= 4; ++a) {
+        t.area_name(a).assign(areas[a - 1]);
+        t.area_name_length(a) = static_cast<int>(std::strlen(areas[a - 1]));
+    }
+    t.product_name(1).assign("WIDGET");
+    t.product_name_length(1) = 6;
+    t.product_name(2).assign("GADGET");
+    t.product_name_length(2) = 6;
+    return t;
+}
+
+// A channel over scripted replies; `commands()` gives what was sent.
+struct Screen {
+    channel::MemoryTransport transport;
+    channel::Channel ch{transport};
+    explicit Screen(std::vector<std::string> replies = {}) : transport(std::move(replies)) {}
+    std::vector<std::string> commands() const { return transport.commands(); }
+};
+
+}  // namespace graph_test
