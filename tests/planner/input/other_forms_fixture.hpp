@@ -57,6 +57,7 @@ public:
         s << in.rdbuf();
         return s.str();
     }
+    void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
     bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
 private:
