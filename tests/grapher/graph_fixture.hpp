@@ -2,6 +2,7 @@
 // and company files written record by record, and scripted screen replies.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +74,7 @@ struct History {
     void set_place(int period, int k, int place, double v) { values[{period, k, place}] = v; }
 
     std::string bytes(int record_limit = -1) const {
-        const int records = 1 + 39 * periods;
+        const int records = 1 + 39 * std::max(0, periods);
         std::string out(static_cast<std::size_t>(48 * records), '\0');
         const std::int32_t n = periods;
         std::memcpy(out.data(), &n, 4);
