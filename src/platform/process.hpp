@@ -21,4 +21,33 @@ std::optional<int> run_program_detached(const std::string& program, const std::v
 // Where run_program_detached would find `program`, or nullopt.
 std::optional<std::string> find_program(const std::string& program);
 
+// A child started on pipes: we write its standard input and read its
+// standard output (and, when asked for, its standard error).
+struct PipedChild {
+    int pid = -1;
+    int to_child = -1;     // the child's standard input
+    int from_child = -1;   // the child's standard output
+    int errors_from_child = -1;  // the child's standard error, or -1 when inherited
+};
+
+// Starts `program` (found as run_program_detached finds it) with `args`,
+// without a shell, its environment extended by `extra_environment`
+// ("NAME=value" entries, replacing variables of the same name). Our ends
+// of the pipes are close-on-exec. Returns nullopt when the program is not
+// found or cannot be started.
+std::optional<PipedChild> start_on_pipes(const std::string& program, const std::vector<std::string>& args,
+                                         const std::vector<std::string>& extra_environment,
+                                         bool capture_stderr = false);
+
+// Waits for a child; its exit status, or 128 + the signal that ended it.
+int wait_for_child(int pid);
+
+// When standard output is a terminal (a person typed the program's name),
+// replaces this process by the screen manager running the same program
+// with the same arguments, so the user sees screens instead of raw
+// commands. The screen manager is looked for beside this program's own
+// executable, then along PATH; when it is not found, or standard output
+// is not a terminal, this returns and the program goes on as it is.
+void relaunch_under_screen_manager_if_terminal(int argc, char** argv);
+
 }  // namespace platform

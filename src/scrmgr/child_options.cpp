@@ -1,0 +1,80 @@
+#include "scrmgr/child_options.hpp"
+
+#include <cctype>
+
+namespace scrmgr {
+
+const char* const usage_text =
+    "usage: scrmgr --decode < OUTPUT\n"
+    "       scrmgr --script FILE [--drive A=DIR]... PROGRAM [ARGS]\n"
+    "       scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n";
+
+namespace {
+
+std::optional<std::string> drive_setting(const std::string& spec) {
+    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) return std::nullopt;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+    return std::string("SUITE_DRIVE_") + letter + "=" + spec.substr(2);
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& argv, std::string& error) {
+    Options o;
+    std::size_t i = 1;
+    auto value_of = [&](const std::string& option) -> std::optional<std::string> {
+        if (i + 1 >= argv.size()) {
+            error = option + " needs a value";
+            return std::nullopt;
+        }
+        return argv[++i];
+    };
+    for (; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a == "--decode") {
+            o.mode = Options::Mode::decode;
+        } else if (a == "--script") {
+            auto v = value_of(a);
+            if (!v) return std::nullopt;
+            o.mode = Options::Mode::script;
+            o.script_path = *v;
+        } else if (a == "--screens") {
+            auto v = value_of(a);
+            if (!v) return std::nullopt;
+            o.screens_folder = *v;
+        } else if (a == "--drive") {
+            auto v = value_of(a);
+            if (!v) return std::nullopt;
+            auto setting = drive_setting(*v);
+            if (!setting) {
+                error = "--drive wants LETTER=FOLDER, not " + *v;
+                return std::nullopt;
+            }
+            o.environment.push_back(*setting);
+        } else if (a == "--") {
+            ++i;
+            break;
+        } else if (a.starts_with("--")) {
+            error = "unknown option " + a;
+            return std::nullopt;
+        } else {
+            break;
+        }
+    }
+    if (i < argv.size()) {
+        o.program = argv[i];
+        o.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
+    }
+    if (o.mode == Options::Mode::decode) {
+        if (!o.program.empty()) {
+            error = "--decode reads standard input and runs no program";
+            return std::nullopt;
+        }
+    } else if (o.program.empty()) {
+        error = "no program to run";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace scrmgr

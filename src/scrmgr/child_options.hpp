@@ -1,0 +1,25 @@
+// The command line of the screen manager: mode, drive map, program to run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scrmgr {
+
+struct Options {
+    enum class Mode { decode, script, interactive };
+    Mode mode = Mode::interactive;
+    std::string script_path;
+    std::string screens_folder;             // interactive: where the libraries are
+    std::vector<std::string> environment;   // "SUITE_DRIVE_A=DIR", ...
+    std::string program;
+    std::vector<std::string> args;
+};
+
+// Parses argv; on a usage error returns nullopt and sets `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& argv, std::string& error);
+
+extern const char* const usage_text;
+
+}  // namespace scrmgr

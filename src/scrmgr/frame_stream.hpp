@@ -1,0 +1,51 @@
+// Incremental decoding of a program's output: framed commands, bytes
+// outside frames and runs of empty lines, in the order they arrive.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace scrmgr {
+
+struct StreamEvent {
+    enum class Kind { command, outside, empty_lines };
+    Kind kind;
+    std::string text;  // command text or the raw bytes outside frames
+    int count = 0;     // empty lines
+};
+
+// Each event goes to the handler the moment it is complete. For a command
+// the handler returns how many replies the program will read after it:
+// each read ends the current line first, so those line ends are not
+// empty lines of the screen.
+using EventHandler = std::function<int(const StreamEvent&)>;
+
+class FrameStream {
+public:
+    explicit FrameStream(EventHandler handler) : handler_(std::move(handler)) {}
+    // Decodes what arrived; a frame split across calls is completed later.
+    void feed(std::string_view bytes);
+    // End of output: whatever is left (an unterminated frame is a command).
+    void finish();
+
+private:
+    void emit_command();
+    void start_content();
+    void flush_outside();
+    void flush_line_ends();
+
+    EventHandler handler_;
+    enum class State { outside, prefix1, prefix2, in_frame };
+    State state_ = State::outside;
+    std::string command_;
+    std::string outside_;
+    int line_ends_ = 0;
+    int reads_ = 0;
+    bool seen_content_ = false;
+};
+
+// The stream's events as readable transcript lines ("> CMD", "[56 empty lines]").
+std::string describe(const StreamEvent& event);
+
+}  // namespace scrmgr

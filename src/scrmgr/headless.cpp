@@ -1,0 +1,120 @@
+#include "scrmgr/headless.hpp"
+
+#include "platform/process.hpp"
+#include "scrmgr/frame_stream.hpp"
+#include "scrmgr/reply_rules.hpp"
+#include "scrmgr/reply_script.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <ostream>
+#include <unistd.h>
+
+namespace scrmgr {
+
+void decode_output(std::string_view bytes, std::ostream& out) {
+    FrameStream stream([&](const StreamEvent& e) {
+        out << describe(e) << '\n';
+        if (e.kind != StreamEvent::Kind::command) return 0;
+        // Without the replies we cannot tell whether a second read follows.
+        ReplyShape shape = reply_shape(e.text);
+        return shape == ReplyShape::none ? 0 : 1;
+    });
+    stream.feed(bytes);
+    stream.finish();
+}
+
+namespace {
+
+// Writes all of `bytes`; false when the child no longer reads.
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+class ScriptedReplies {
+public:
+    ScriptedReplies(ReplyScript script, int to_child, std::ostream& out)
+        : script_(std::move(script)), to_child_(to_child), out_(out) {}
+
+    // Answers one command as the reply table says; the number of replies sent.
+    int answer(std::string_view command) {
+        ReplyShape shape = reply_shape(command);
+        if (shape == ReplyShape::none) return 0;
+        std::optional<std::string> first = send_next();
+        if (!first) return 0;
+        if (!second_reply_follows(shape, *first)) return 1;
+        return send_next() ? 2 : 1;
+    }
+
+    void close_input() {
+        if (to_child_ < 0) return;
+        ::close(to_child_);
+        to_child_ = -1;
+    }
+
+private:
+    std::optional<std::string> send_next() {
+        if (to_child_ < 0) return std::nullopt;
+        std::optional<std::string> line = script_.next();
+        if (!line) {
+            out_ << "[script ended: the program's input is closed]" << std::endl;
+            close_input();
+            return std::nullopt;
+        }
+        out_ << "< " << *line << std::endl;
+        // A child that has already gone away simply misses the reply.
+        write_all(to_child_, *line + "\n");
+        return line;
+    }
+
+    ReplyScript script_;
+    int to_child_;
+    std::ostream& out_;
+};
+
+void describe_exit(int status, std::ostream& out) {
+    if (status > 128 && status < 128 + 65)
+        out << "[ended by signal " << status - 128 << "]" << std::endl;
+    else
+        out << "[exit status " << status << "]" << std::endl;
+}
+
+}  // namespace
+
+int run_script(const Options& options, std::ostream& out) {
+    ReplyScript script = ReplyScript::load(options.script_path);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::optional<platform::PipedChild> child =
+        platform::start_on_pipes(options.program, options.args, options.environment);
+    if (!child) {
+        out << "[cannot start " << options.program << "]" << std::endl;
+        return 127;
+    }
+    ScriptedReplies replies(std::move(script), child->to_child, out);
+    FrameStream stream([&](const StreamEvent& e) {
+        out << describe(e) << std::endl;
+        return e.kind == StreamEvent::Kind::command ? replies.answer(e.text) : 0;
+    });
+
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(child->from_child, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        stream.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    stream.finish();
+    ::close(child->from_child);
+    replies.close_input();
+    int status = platform::wait_for_child(child->pid);
+    describe_exit(status, out);
+    return status;
+}
+
+}  // namespace scrmgr
