@@ -54,6 +54,7 @@ std::string build_history_file(std::string_view file_label, std::string_view des
         const auto& t = line.tokens;
         if (t.front() == "periods") {
             const auto n = t.size() == 2 ? parse_number(t[1]) : std::nullopt;
+            if (periods >= 0) throw DescriptionError(at + ": periods given twice");
             if (!n || *n != std::trunc(*n) || *n < 0 || *n > max_periods)
                 throw DescriptionError(at + ": periods takes a whole number 0.." + std::to_string(max_periods));
             periods = static_cast<int>(*n);
