@@ -132,8 +132,19 @@ bool delete_file(std::string_view dos_name) {
     return true;
 }
 
+namespace {
+// Opening a folder for reading succeeds on Linux and then reads nothing;
+// refuse it instead of taking it for an empty file.
+void require_regular_file(const fs::path& path, std::string_view dos_name) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+        throw FileError(shown_name(dos_name) + ": not a regular file");
+}
+}  // namespace
+
 std::string read_whole_file(std::string_view dos_name) {
     const fs::path path = resolve_or_throw(dos_name);
+    require_regular_file(path, dos_name);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(shown_name(dos_name) + ": cannot open: " + errno_text(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -143,7 +154,13 @@ std::string read_whole_file(std::string_view dos_name) {
 
 void replace_file_atomically(std::string_view dos_name, std::string_view bytes) {
     const std::string shown = shown_name(dos_name);
-    const fs::path path = resolve_or_throw(dos_name);
+    fs::path path = resolve_or_throw(dos_name);
+    // A linked file is replaced where it really lives, so the link survives.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        path = fs::weakly_canonical(path, ec);
+        if (ec) throw FileError(shown + ": cannot follow the link: " + ec.message());
+    }
     const fs::path folder = path.parent_path();
 
     struct stat old_stat {};
@@ -206,6 +223,7 @@ TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_len
     : impl_(new Impl), name_(shown_name(dos_name)) {
     try {
         const fs::path path = resolve_or_throw(dos_name);
+        require_regular_file(path, dos_name);
         impl_->in.open(path, std::ios::binary);
         if (!impl_->in) throw FileError(name_ + ": cannot open: " + errno_text(errno));
         impl_->length = record_length;

@@ -1,7 +1,5 @@
 #include "platform/files.hpp"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -80,16 +78,10 @@ TEST_F(FilesTest, ReplaceCreatesUpperCaseFileAndKeepsExistingNameAndPermissions)
 TEST_F(FilesTest, FailedReplaceLeavesOldFileByteIdentical) {
     const std::string old(100, '\x7F');
     TempFolder::write("COMPANY.DAT", old);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto saved_handler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 50;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(platform::replace_file_atomically("COMPANY.DAT", std::string(200, 'n')), platform::FileError);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, saved_handler);
-
+    {
+        test_support::FileSizeLimit limit(50);
+        EXPECT_THROW(platform::replace_file_atomically("COMPANY.DAT", std::string(200, 'n')), platform::FileError);
+    }
     EXPECT_EQ(TempFolder::read("COMPANY.DAT"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
@@ -163,4 +155,20 @@ TEST(RecordValues, DoublesAreLittleEndianAndTextIsBlankPadded) {
     EXPECT_EQ(platform::get_text(record, 16, 6), "WXC   ") << "only the field's width is written";
     EXPECT_THROW(platform::get_double(record, 6), std::out_of_range);
     EXPECT_THROW(platform::put_text(record, 40, 9, "x"), std::out_of_range);
+}
+
+TEST_F(FilesTest, AFolderIsNotReadAsAnEmptyFile) {
+    fs::create_directory("DECFOR.TXT");
+    EXPECT_THROW(platform::read_whole_file("DECFOR.TXT"), platform::FileError);
+    EXPECT_THROW(platform::TextRecordFile("DECFOR.TXT", 10), platform::FileError);
+    EXPECT_FALSE(platform::file_exists("DECFOR.TXT"));
+}
+
+TEST_F(FilesTest, ReplacingALinkedFileKeepsTheLink) {
+    fs::create_directory("shared");
+    TempFolder::write("shared/COMPANY.DAT", "old");
+    fs::create_symlink("shared/COMPANY.DAT", "COMPANY.DAT");
+    platform::replace_file_atomically("COMPANY.DAT", "new");
+    EXPECT_TRUE(fs::is_symlink("COMPANY.DAT"));
+    EXPECT_EQ(TempFolder::read("shared/COMPANY.DAT"), "new");
 }

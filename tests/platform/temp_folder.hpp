@@ -1,6 +1,8 @@
 // A fresh folder per test, made the current folder while the test runs.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +53,27 @@ public:
 private:
     std::string name_, old_;
     bool had_ = false;
+};
+
+// Limits the size of files this process may write, so that a save runs out
+// of room part-way (SIGXFSZ ignored: the write fails with EFBIG instead).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t handler_{};
 };
 
 }  // namespace test_support

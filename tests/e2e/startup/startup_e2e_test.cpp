@@ -26,8 +26,10 @@ struct ProgramRun {
 };
 
 // Runs cashplan in `folder` with `replies` on standard input; `env` adds
-// NAME=VALUE settings. A run that hangs is killed after 20 seconds.
-ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, const std::vector<std::string>& env = {}) {
+// NAME=VALUE settings; `file_size_limit` (when not 0) makes writes of larger
+// files fail. A run that hangs is killed after 20 seconds.
+ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, const std::vector<std::string>& env = {},
+                        rlim_t file_size_limit = 0) {
     const fs::path in = folder.parent_path() / "replies.txt", out = folder.parent_path() / "out.bin",
                    err = folder.parent_path() / "err.txt";
     TempFolder::write(in, replies);
@@ -38,6 +40,11 @@ ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, cons
                   fd2 = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd0 < 0 || fd1 < 0 || fd2 < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
         ::dup2(fd0, 0), ::dup2(fd1, 1), ::dup2(fd2, 2);
+        if (file_size_limit != 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // both survive the exec
+            const rlimit limit{file_size_limit, file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::alarm(20);
         ::execl(CASHPLAN, "cashplan", static_cast<char*>(nullptr));
         ::_exit(127);
@@ -177,4 +184,16 @@ TEST_F(StartupE2E, TruncatedCompanyFileIsRefusedNamingIt) {
     EXPECT_NE(r.err.find("COMPANY.DAT"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("too short"), std::string::npos) << r.err;
     EXPECT_TRUE(snapshot(work) == before);
+}
+
+TEST_F(StartupE2E, FailedSaveIsReportedAndLeavesTheCompanyFileIntact) {
+    copy_sample(work);
+    const Folder before = snapshot(work);
+    // COMPANY.EST (720 bytes) fits, COMPANY.DAT (28272 bytes) does not.
+    const ProgramRun r = run_cashplan(work, replies("normal_run"), {}, 10000);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("COMPANY.DAT"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("unchanged"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(work).at("COMPANY.DAT"), before.at("COMPANY.DAT"));
+    EXPECT_EQ(snapshot(work).size(), before.size()) << "no temporary left";
 }

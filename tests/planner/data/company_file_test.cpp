@@ -97,6 +97,19 @@ TEST_F(CompanyFileTest, SaveWritesTheModelIntoRecordsUpTo268Only) {
     EXPECT_TRUE(file() == expected.bytes());
 }
 
+TEST_F(CompanyFileTest, FailedSaveLeavesTheOldFileByteIdentical) {
+    const CompanyImage image;
+    write(image);
+    planner::load_company_data("COMPANY.DAT", *company);
+    company->current_period = 99;
+    {
+        test_support::FileSizeLimit limit(10000);
+        EXPECT_THROW(planner::save_company_data("COMPANY.DAT", *company), platform::FileError);
+    }
+    EXPECT_TRUE(file() == image.bytes());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+}
+
 TEST_F(CompanyFileTest, ShortFileIsRefusedNamingItAndLeavesTheModelAlone) {
     CompanyImage image(589);
     image.bytes().pop_back();
