@@ -4,7 +4,7 @@
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/form_rules.hpp"
-#include "planner/calc/research_price.hpp"
+#include "planner/app/startup.hpp"
 
 namespace planner::form_rules {
 

@@ -7,7 +7,7 @@
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/form_fields.hpp"
-#include "planner/calc/research_price.hpp"
+#include "planner/app/startup.hpp"
 
 using namespace planner;
 
