@@ -1,0 +1,185 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include "hsgrun/gnuplot_script.hpp"
+#include "hsgrun/graph_file.hpp"
+
+using namespace hsgrun;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string fixture(const std::string& name) { return read_file(fs::path(HSGRUN_FIXTURES) / name); }
+
+GraphFile parsed(const std::string& text) {
+    GraphFile g;
+    const auto error = parse_graph_file(text, g);
+    EXPECT_FALSE(error.has_value()) << *error;
+    return g;
+}
+
+TEST(GraphFile, TimeChartSectionsAndParameters) {
+    const GraphFile g = parsed(fixture("STACKED.HSD"));
+    EXPECT_EQ(g.type, 2);
+    EXPECT_EQ(g.style, 2);
+    EXPECT_EQ(g.series, 3);
+    EXPECT_EQ(g.periods, 3);
+    EXPECT_EQ(g.legend(2).str(), "C&A         ");
+    EXPECT_EQ(g.value(1, 1), 1234.5);
+    EXPECT_EQ(g.value(2, 2), -150.25);
+    EXPECT_FALSE(g.has_value(2, 3));  // asterisks: the value did not fit
+    EXPECT_EQ(g.label(3).str(), "Q 3     ");
+    EXPECT_EQ(std::string(g.title.view().substr(0, 18)), "SALES VS MKTG COST");
+    EXPECT_TRUE(g.show_legends);
+}
+
+TEST(GraphFile, XyPairsHoldTheYValueFirst) {
+    const GraphFile g = parsed(fixture("XY.HSD"));
+    EXPECT_EQ(g.type, 4);
+    EXPECT_EQ(g.pair_count, 3);
+    EXPECT_EQ(g.pair_y(1), 5000);
+    EXPECT_EQ(g.pair_x(1), 12.5);
+    EXPECT_FALSE(g.show_legends);
+    EXPECT_EQ(std::string(g.x_title.view().substr(0, 9)), "COST/UNIT");
+    EXPECT_EQ(std::string(g.y_scale_title.view().substr(0, 9)), "(xE+06)  ");
+}
+
+TEST(GraphFile, DamagedFilesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"garbage\r\n", "line 1"},
+        {"#LEGENDS\r\n#9 TOO MANY\r\n", "line 2"},
+        {"#VALUES\r\n#1 1.0\r\nnonsense\r\n", "line 3"},
+        {"#PARAMETERS\r\nGRTYPE=7\r\n#END\r\n", "graph type 7"},
+    };
+    for (const Case& c : cases) {
+        GraphFile g;
+        const auto error = parse_graph_file(c.text, g);
+        ASSERT_TRUE(error.has_value()) << c.text;
+        EXPECT_THAT(*error, HasSubstr(c.error));
+    }
+}
+
+TEST(GraphFile, MoreValuesThanAChartHoldsAreIgnored) {
+    std::string text = "#VALUES\r\n";
+    for (int i = 0; i < 40; ++i) text += "#1 1.0\r\n#1 2.0;3.0\r\n";
+    const GraphFile g = parsed(text);
+    EXPECT_EQ(g.value_count(1), max_periods);
+    EXPECT_EQ(g.pair_count, max_pairs);
+}
+
+TEST(GnuplotScript, EachKindPlotsItsOwnWay) {
+    const std::string bars = gnuplot_script(parsed(fixture("BARS.HSD")), "set terminal svg", "out.svg");
+    EXPECT_THAT(bars, HasSubstr("set style histogram clustered"));
+    EXPECT_THAT(bars, HasSubstr("title 'O''NEIL'"));
+    EXPECT_THAT(bars, HasSubstr("\"Q 2\" 1300 -150.25 60"));
+    EXPECT_THAT(bars, HasSubstr("\"Q 3\" 1250 ? 70"));
+    EXPECT_THAT(gnuplot_script(parsed(fixture("STACKED.HSD")), "", "o"), HasSubstr("set style histogram rowstacked"));
+    EXPECT_THAT(gnuplot_script(parsed(fixture("LINES.HSD")), "", "o"), HasSubstr("with linespoints title 'COGS'"));
+
+    const std::string xy = gnuplot_script(parsed(fixture("XY.HSD")), "", "o");
+    // x carries the cost per unit, as XTITLE says; y the production.
+    EXPECT_THAT(xy, HasSubstr("\n12.5 5000\n"));
+    EXPECT_THAT(xy, HasSubstr("set xlabel 'COST/UNIT'"));
+    EXPECT_THAT(xy, HasSubstr("set ylabel 'CUMULATIVE PRODUCTION (xE+06)'"));
+    EXPECT_THAT(xy, HasSubstr("set key off"));
+}
+
+TEST(GnuplotScript, TextsFromTheFileCannotBecomeCommands) {
+    GraphFile g = parsed(fixture("LINES.HSD"));
+    g.title.assign("X'; system('touch PWNED'); print '");
+    g.label(1).assign("\"EOD");
+    const std::string script = gnuplot_script(g, "", "o");
+    EXPECT_THAT(script, HasSubstr("set title 'X''; system(''touch PWNED''); print '''"));
+    EXPECT_THAT(script, HasSubstr("\n\"EOD\" 1234.5"));
+    EXPECT_EQ(quoted("a\nb\x01'"), "'ab'''");
+}
+
+// Runs the real program in a fresh folder holding `hsd` as G1.HSD.
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "hsgrun-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    int run(const std::string& hsd_text, const std::string& environment = "") {
+        if (!hsd_text.empty()) std::ofstream(dir_ / "G1.HSD", std::ios::binary) << hsd_text;
+        const std::string command = "cd '" + dir_.string() + "' && env -u SUITE_SCREEN " + environment + " '" +
+                                    HSGRUN_PROGRAM + "' G1.HSG ,L=TRAVONAL.LBR < /dev/null > stdout.txt 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path dir_;
+};
+
+TEST_F(Render, EveryChartKindBecomesAnSvgAndAPng) {
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> texts;
+    };
+    const std::vector<std::string> time_texts = {"SALES VS MKTG COST FOR WIDGET IN NORTHLAND", "COGS", "C&amp;A",
+                                                 "O'NEIL", "Q 1", "Q 2", "Q 3"};
+    const Case cases[] = {
+        {"BARS.HSD", time_texts},
+        {"STACKED.HSD", time_texts},
+        {"LINES.HSD", time_texts},
+        {"XY.HSD", {"MFG COST/UNIT VS CUM. OUTPUT FOR WIDGET IN NORTHLAND", "COST/UNIT", "CUMULATIVE PRODUCTION (xE+06)"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(fixture(c.fixture)), 0) << c.fixture << ": " << read_file(dir_ / "stderr.txt");
+        const std::string svg = read_file(dir_ / "G1.SVG");
+        for (const std::string& text : c.texts) EXPECT_THAT(svg, HasSubstr("<text>" + text + "</text>")) << c.fixture;
+        EXPECT_EQ(read_file(dir_ / "G1.PNG").substr(1, 3), "PNG") << c.fixture;
+        EXPECT_EQ(read_file(dir_ / "stdout.txt"), "") << c.fixture;
+        EXPECT_TRUE(fs::exists(dir_ / "G1.HSD"));  // TRAVONAL deletes it, not the graph program
+    }
+}
+
+TEST_F(Render, XyChartHasNoLegendKey) {
+    ASSERT_EQ(run(fixture("XY.HSD")), 0);
+    EXPECT_THAT(read_file(dir_ / "G1.SVG"), Not(HasSubstr("<text>ACC.PROD</text>")));
+}
+
+TEST_F(Render, ChartWithoutPeriodsStillGivesAnImage) {
+    ASSERT_EQ(run("#LEGENDS\r\n#1 COST/UNIT\r\n#VALUES\r\n#LABELS\r\n#PARAMETERS\r\nTITLE=EMPTY\r\n"
+                  "GRTYPE=3\r\nGRSTYLE=1\r\n#END\r\n"),
+              0)
+        << read_file(dir_ / "stderr.txt");
+    EXPECT_THAT(read_file(dir_ / "G1.SVG"), HasSubstr("<text>NO DATA</text>"));
+}
+
+TEST_F(Render, MissingOrDamagedGraphFileFailsWithoutImagesOrOutput) {
+    EXPECT_NE(run(""), 0);
+    EXPECT_THAT(read_file(dir_ / "stderr.txt"), HasSubstr("G1.HSD"));
+    EXPECT_NE(run("garbage\r\n"), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "G1.SVG"));
+    EXPECT_EQ(read_file(dir_ / "stdout.txt"), "");
+}
+
+TEST_F(Render, InteractiveWithoutTerminalNeverWaits) {
+    // setsid leaves the program without a controlling terminal: it only writes the images.
+    ASSERT_EQ(run(fixture("LINES.HSD"), "SUITE_SCREEN=interactive setsid -w"), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "G1.SVG"));
+}
+
+}  // namespace
