@@ -1,5 +1,7 @@
 #include "planner/input/other_forms_file.hpp"
 
+#include <algorithm>
+
 #include "planner/input/other_forms_record.hpp"
 #include "platform/files.hpp"
 
@@ -65,6 +67,10 @@ void FormsFile::set_count(int n) {
     bytes_.replace(0, 10, format_iw(n, 10));
 }
 
+int FormsFile::records_in_file() const {
+    return static_cast<int>((bytes_.size() + forms_record_stride - 1) / forms_record_stride);
+}
+
 void FormsFile::save() const { platform::replace_file_atomically(name_, bytes_); }
 
 void create_forms_file_if_missing(std::string_view dos_name) {
@@ -97,7 +103,10 @@ int delete_form_record(std::string_view dos_name, int n) {
     FormsFile file(dos_name);
     const int last = file.count();
     if (n < 2 || n > last) return last;
-    for (int r = n; r < last; ++r) file.set_record(r, file.record(r + 1));
+    // Records past the end of the file read as blanks: moving them is bounded
+    // by the file, whatever N claims.
+    const int stop = std::min(last, file.records_in_file() + 1);
+    for (int r = n; r < stop; ++r) file.set_record(r, file.record(r + 1));
     file.set_count(last - 1);
     file.save();
     return last - 1;

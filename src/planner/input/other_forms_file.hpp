@@ -29,6 +29,8 @@ public:
     std::string record(int n) const;
     void set_record(int n, std::string_view text);
     void set_count(int n);
+    // Records the file holds, the last one possibly short.
+    int records_in_file() const;
     void save() const;  // replaces the file atomically
 
 private:

@@ -1,10 +1,12 @@
 #include <string>
 
+#include "planner/calc/calc_notices.hpp"
 #include "planner/input/input_screens.hpp"
 #include "planner/input/other_forms_catalogue.hpp"
 #include "planner/input/other_forms_editors.hpp"
 #include "planner/input/other_forms_file.hpp"
 #include "planner/input/other_forms_menus.hpp"
+#include "platform/files.hpp"
 
 namespace planner {
 
@@ -66,7 +68,13 @@ void close_forms_file(PlannerModel& model) { (void)model; }
 void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
     const std::string name = forms_file_name(model);
     create_forms_file_if_missing(name);
-    model.other_forms.record_count = open_forms_file(name);
+    try {
+        model.other_forms.record_count = open_forms_file(name);
+    } catch (const platform::FileError& e) {
+        // The participant can still plan and save; only the forms are out of reach.
+        show_notice(ch, e.what(), "Correct or delete the file, then enter the forms again.");
+        return;
+    }
     int item = 1;
     for (;;) {
         ch.send("USE,CFOF00.AID");

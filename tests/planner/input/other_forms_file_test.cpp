@@ -105,6 +105,12 @@ TEST_F(FormsFileTest, EveryChangeReplacesTheFileAsAWhole) {
     EXPECT_EQ(file(), forms_bytes({count_record(1), "H3 changed", "L1 new", "L1 new"}));
 }
 
+TEST_F(FormsFileTest, DeletingUnderACountFarPastTheEndStaysWithinTheFile) {
+    store({count_record(2000000000), "H3 a", "H4 b"});
+    EXPECT_EQ(delete_form_record(name, 2), 1999999999);
+    EXPECT_EQ(file(), forms_bytes({count_record(1999999999), "H4 b", ""}));
+}
+
 TEST_F(FormsFileTest, UnreadableCountNamesFileAndRecord) {
     store({"  garbage", "H3 a"});
     try {

@@ -65,6 +65,17 @@ TEST_F(FormsMenu, AddingFromTheMenuKeepsTheNewCountWhenLeaving) {
     EXPECT_EQ(cmds[cmds.size() - 1], "ZMENU," + channel::int_field(1) + ",RC");
 }
 
+TEST_F(FormsMenu, UnreadableCountIsReportedAndNothingWritten) {
+    store({"    ******", h3_form});
+    script({"RET", "C"});
+    run_other_party_forms_menu(m, ch);
+    const std::vector<std::string> cmds = commands();
+    ASSERT_EQ(cmds.size(), 6u);
+    EXPECT_EQ(cmds[0], "OPEN,CFABORT.AID");
+    EXPECT_EQ(cmds[1].rfind("DISPLAY,ERRMESS,1,=U:DECFOR.OTH, record 1", 0), 0u) << cmds[1];
+    EXPECT_EQ(file(), forms_bytes({"    ******", h3_form}));
+}
+
 TEST_F(FormsMenu, AddMenuHintsNameCodeAndSubmitter) {
     store({count_record(1)});
     script({"XXX", "5", "XXX", "10", "RET", "10"});
