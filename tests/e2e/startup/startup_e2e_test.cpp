@@ -1,6 +1,6 @@
-// cashplan run as a program: replies on standard input, the command stream
-// decoded from standard output and compared with the transcripts beside
-// this file; the data files are checked afterwards.
+// cashplan run as a program, under the scripted screen manager (its
+// transcript compared with the ones beside this file) or with replies on
+// its standard input; the data files are checked afterwards.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 
-#include "channel/channel.hpp"
 #include "temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -25,14 +24,17 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// Runs cashplan in `folder` with `replies` on standard input; `env` adds
+// Runs `argv` in `folder` with `input` on standard input; `env` adds
 // NAME=VALUE settings; `file_size_limit` (when not 0) makes writes of larger
 // files fail. A run that hangs is killed after 20 seconds.
-ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, const std::vector<std::string>& env = {},
-                        rlim_t file_size_limit = 0) {
+ProgramRun run_program(const fs::path& folder, const std::vector<std::string>& argv, const std::string& input,
+                       const std::vector<std::string>& env = {}, rlim_t file_size_limit = 0) {
     const fs::path in = folder.parent_path() / "replies.txt", out = folder.parent_path() / "out.bin",
                    err = folder.parent_path() / "err.txt";
-    TempFolder::write(in, replies);
+    TempFolder::write(in, input);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
@@ -46,7 +48,7 @@ ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, cons
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::alarm(20);
-        ::execl(CASHPLAN, "cashplan", static_cast<char*>(nullptr));
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int wstatus = 0;
@@ -56,6 +58,21 @@ ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, cons
     r.out = TempFolder::read(out);
     r.err = TempFolder::read(err);
     return r;
+}
+
+ProgramRun run_cashplan(const fs::path& folder, const std::string& replies, const std::vector<std::string>& env = {},
+                        rlim_t file_size_limit = 0) {
+    return run_program(folder, {CASHPLAN}, replies, env, file_size_limit);
+}
+
+fs::path transcript_file(const std::string& name) { return fs::path(TRANSCRIPT_DIR) / name; }
+
+// cashplan under the scripted screen manager, answering from <case>.replies.
+ProgramRun run_scripted(const fs::path& folder, const std::string& name, const std::vector<std::string>& drives = {}) {
+    std::vector<std::string> argv = {SCRMGR, "--script", transcript_file(name + ".replies").string()};
+    for (const auto& d : drives) argv.insert(argv.end(), {"--drive", d});
+    argv.push_back(CASHPLAN);
+    return run_program(folder, argv, "");
 }
 
 Folder snapshot(const fs::path& folder) {
@@ -70,20 +87,26 @@ void copy_sample(const fs::path& to) {
     for (const auto& e : fs::directory_iterator(SAMPLE_DIR)) fs::copy_file(e.path(), to / e.path().filename());
 }
 
-std::vector<std::string> transcript(const std::string& name) {
-    std::istringstream in(TempFolder::read(fs::path(TRANSCRIPT_DIR) / name));
+std::vector<std::string> lines_of(const std::string& text) {
+    std::istringstream in(text);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '|') line.pop_back();
-        lines.push_back(line);
-    }
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-std::string replies(const std::string& name) { return TempFolder::read(fs::path(TRANSCRIPT_DIR) / (name + ".replies")); }
+// The expected transcript; a "|" ends a line whose text ends in blanks.
+std::vector<std::string> transcript(const std::string& name) {
+    auto lines = lines_of(TempFolder::read(transcript_file(name + ".transcript")));
+    for (auto& line : lines)
+        if (!line.empty() && line.back() == '|') line.pop_back();
+    return lines;
+}
 
-// The commands must match the transcript; "..." matches any run of commands.
-void expect_commands(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+std::string replies(const std::string& name) { return TempFolder::read(transcript_file(name + ".replies")); }
+
+// The lines must match the transcript; "..." matches any run of lines (the
+// session between loading and saving, which has transcripts of its own).
+void expect_transcript(const std::vector<std::string>& got, const std::vector<std::string>& want) {
     const auto gap = std::find(want.begin(), want.end(), "...");
     const std::vector<std::string> head(want.begin(), gap);
     const std::vector<std::string> tail(gap == want.end() ? want.end() : gap + 1, want.end());
@@ -94,15 +117,6 @@ void expect_commands(const std::vector<std::string>& got, const std::vector<std:
     ASSERT_GE(got.size(), head.size() + tail.size());
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
     EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<std::ptrdiff_t>(tail.size()), got.end()), tail);
-}
-
-// Line ends after the last command: 1 for a plain exit, 1 + 56 with the
-// empty lines (one more when a reply was read just before).
-std::size_t line_ends_at_end(const std::string& out) {
-    const std::string rest = out.substr(out.rfind(channel::frame_suffix) + 1);
-    std::size_t n = 0;
-    while (rest.compare(2 * n, 2, "\r\n") == 0) ++n;
-    return rest.size() == 2 * n ? n : std::string::npos;
 }
 
 class StartupE2E : public ::testing::Test {
@@ -116,19 +130,15 @@ protected:
 TEST_F(StartupE2E, EscOnTheFirstScreenWritesNothingAndClearsTheScreen) {
     copy_sample(work);
     const Folder before = snapshot(work);
-    const ProgramRun r = run_cashplan(work, replies("esc_first_screen"));
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_commands(channel::decode_frames(r.out), transcript("esc_first_screen.commands"));
-    EXPECT_EQ(line_ends_at_end(r.out), 1u + 1u + 56u);
+    const ProgramRun r = run_scripted(work, "esc_first_screen");
+    expect_transcript(lines_of(r.out), transcript("esc_first_screen"));
     EXPECT_TRUE(snapshot(work) == before);
 }
 
 TEST_F(StartupE2E, EscOnTheDriveQuestionOnlyClosesIt) {
     fs::create_directories(work);
-    const ProgramRun r = run_cashplan(work, replies("esc_drive_question"));
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_commands(channel::decode_frames(r.out), transcript("esc_drive_question.commands"));
-    EXPECT_EQ(line_ends_at_end(r.out), 1u) << "no empty lines";
+    const ProgramRun r = run_scripted(work, "esc_drive_question");
+    expect_transcript(lines_of(r.out), transcript("esc_drive_question"));
     EXPECT_TRUE(snapshot(work).empty());
 }
 
@@ -136,10 +146,8 @@ TEST_F(StartupE2E, NormalRunSavesEstimatesAndTheFirstRecordsOnly) {
     copy_sample(work);
     fs::remove(work / "COMPANY.EST");  // created by the save
     const Folder before = snapshot(work);
-    const ProgramRun r = run_cashplan(work, replies("normal_run"));
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_commands(channel::decode_frames(r.out), transcript("normal_run.commands"));
-    EXPECT_EQ(line_ends_at_end(r.out), 1u + 56u);
+    const ProgramRun r = run_scripted(work, "normal_run");
+    expect_transcript(lines_of(r.out), transcript("normal_run"));
 
     Folder after = snapshot(work);
     ASSERT_EQ(after.count("COMPANY.EST"), 1u);
@@ -156,9 +164,8 @@ TEST_F(StartupE2E, DriveQuestionFindsTheFilesOnAMappedDrive) {
     const fs::path disk = dir.path() / "disk";
     copy_sample(disk);
     fs::create_directories(work);
-    const ProgramRun r = run_cashplan(work, replies("mapped_drive"), {"SUITE_DRIVE_A=" + disk.string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    expect_commands(channel::decode_frames(r.out), transcript("mapped_drive.commands"));
+    const ProgramRun r = run_scripted(work, "mapped_drive", {"A=" + disk.string()});
+    expect_transcript(lines_of(r.out), transcript("mapped_drive"));
     EXPECT_TRUE(snapshot(work).empty()) << "nothing lands in the current folder";
     EXPECT_EQ(snapshot(disk).size(), 5u);
 }
