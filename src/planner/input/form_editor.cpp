@@ -65,7 +65,8 @@ bool steps_pass(const FormEditorSpec& spec, EditorContext& ctx) {
     return true;
 }
 
-// Pattern step 6; false (and the message shown) when the file has no room.
+// Stores a form that passed its checks: appended when new, rewritten in
+// place when edited; false (and the message shown) when the file has no room.
 bool store_form(const FormEditorSpec& spec, EditorContext& ctx) {
     const std::string name = forms_file_name(ctx.model);
     const std::string record = format_form_record(spec.layout, ctx.values);
