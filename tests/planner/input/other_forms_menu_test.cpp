@@ -86,7 +86,7 @@ TEST_F(FormsMenu, AddMenuHintsNameCodeAndSubmitter) {
     EXPECT_EQ(file(), forms_bytes({count_record(1)}));
 }
 
-TEST_F(FormsMenu, EraseAllAfterYesOnly) {
+TEST_F(FormsMenu, EraseAllAfterYesOnlyThenTheNextFormGoesIntoRecordTwo) {
     store({count_record(3), h3_form, l1_form});
     script({"ESC"});
     erase_all_other_party_forms(m, ch);
@@ -99,6 +99,11 @@ TEST_F(FormsMenu, EraseAllAfterYesOnly) {
     EXPECT_GE(find_command(cmds, "MESSAGE,YES, delete the forms."), 0);
     EXPECT_EQ(cmds[2], "IMENU");
     EXPECT_EQ(cmds[3], "MESSAGE,NO, keep the forms.");
+
+    // The next form goes into record 2, over the old one; record 3 stays stale.
+    script({"XXX", "8", "RET", "8", "RET", "12", "5", "4", "250", "ESC"});
+    add_other_party_form(m, ch);
+    EXPECT_EQ(file(), forms_bytes({count_record(2), l1_form, l1_form}));
 }
 
 // Viewer replies that pick `row` of the list.
