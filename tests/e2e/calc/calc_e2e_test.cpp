@@ -1,0 +1,181 @@
+// cashplan on a fixture company with a handful of non-zero items, run under
+// the scripted screen manager: the summary shows the final cash and the
+// supplier credit worked out by hand below.
+//
+// Company 3, data of period 6, forms for period 7. Currency values 1, 2, 4
+// and 0.5 (currency 4), so r(2->1) = 2; currency 5 not in use.
+//
+// Area 1: holdings 10000 in its own currency, 100 in currency 2; an A1 form
+//   with advertising 4.00 thousand. Local: 10000 - 4000 = 6000 (no interest
+//   rates). Currency 2: balance 100, worth 2 x 100 = 200.
+//   FINAL CASH = 6000 + 200 = 6200; no supplier credit.
+// Area 2: holdings 1000, supplier credit from last period 3000: balance
+//   -2000; negative-balance break 1000 at 2%, above it 4%: interest
+//   20 + 40 = 60, balance -2060. Supplier credit 2060 at 5% below its break
+//   of 10000: interest 103, total supplier credit 2163. FINAL CASH = 0.
+// Area 3: nothing. FINAL CASH = 0.
+// Home office: holdings 500 in currency 4; an H1 form with dividends 0.10
+//   thousand = 100; DECFOR.FUT pays 200 on a bank loan in currency 4.
+//   Balance 500 - 100 - 200 = 200, below the minimum cash of 2000: supplier
+//   credit 1800 at the high rate 2% above a break of 0: interest 36, total
+//   1836. FINAL CASH = 200 + 1800 = 2000.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "channel/channel.hpp"
+#include "platform/files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int record_count = 589;
+
+class CompanyFile {
+public:
+    CompanyFile() : bytes_(record_count * 48, '\0') {}
+    void value(int record, int index0, double v) {
+        std::string r = bytes_.substr(static_cast<std::size_t>(record - 1) * 48, 48);
+        platform::put_double(r, static_cast<std::size_t>(index0), v);
+        bytes_.replace(static_cast<std::size_t>(record - 1) * 48, 48, r);
+    }
+    void text(int record, std::size_t offset, std::size_t width, std::string_view t) {
+        std::string r = bytes_.substr(static_cast<std::size_t>(record - 1) * 48, 48);
+        platform::put_text(r, offset, width, t);
+        bytes_.replace(static_cast<std::size_t>(record - 1) * 48, 48, r);
+    }
+    void write(const fs::path& path) const { std::ofstream(path, std::ios::binary) << bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+std::string padded(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+void write_records(const fs::path& path, const std::vector<std::string>& records, std::size_t length) {
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& r : records) out << padded(r, length) << "\r\n";
+}
+
+void write_fixture(const fs::path& dir) {
+    CompanyFile c;
+    c.text(1, 0, 24, "FIXTURE HQ");
+    for (int a = 0; a < 3; ++a) c.text(2, 16 * static_cast<std::size_t>(a), 16, std::string("AREA ") + char('1' + a));
+    c.text(3, 0, 12, "HOMECUR");
+    for (int a = 0; a < 3; ++a) c.text(4, 12 * static_cast<std::size_t>(a), 12, std::string("CUR") + char('1' + a));
+    c.text(5, 0, 16, "PRODX");
+    c.text(5, 16, 16, "PRODY");
+    c.value(239, 0, 1);
+    c.value(239, 1, 2);
+    c.value(239, 2, 4);
+    c.value(256, 0, 0.5);
+    c.value(264, 0, 6);                   // current_period
+    c.value(212, 1, 5);                   // supplier_credit_low_rate(2)
+    c.value(213, 1, 10000);               // supplier_credit_break(2)
+    c.value(226, 0, 1000);                // negative_balance_break(2, 2)
+    c.value(229, 0, 2);                   // negative_balance_low_rate(2, 2)
+    c.value(233, 0, 4);                   // negative_balance_high_rate(2, 2)
+    c.value(247, 0, 2);                   // ho_supplier_credit_high_rate
+    c.value(248, 0, 2000);                // ho_minimum_cash
+    c.value(402, 1, 3000);                // supplier_credit_due(2)
+    c.value(434, 0, 10000);               // holdings(1, 1)
+    c.value(434, 1, 100);                 // holdings(1, 2)
+    c.value(435, 0, 1000);                // holdings(2, 2)
+    c.value(486, 3, 500);                 // ho_holdings(4)
+    c.write(dir / "COMPANY.DAT");
+
+    // Header N=3, period 7, company 3; A1 of area 1 (advertising at 43-50); H1 (dividends at 44-51).
+    write_records(dir / "DECFOR.TXT",
+                  {"         3         7         3",
+                   " A1    1" + std::string(34, ' ') + "    4.00",
+                   " H1" + std::string(40, ' ') + "    0.10"},
+                  140);
+    // FH3: V2 (positions 23-34) currency 4, V7 (83-94) payment 200 from the switch period V5 = 0.
+    std::string fh3 = padded("FH3 ", 190);
+    fh3.replace(22, 12, "        4.00");
+    fh3.replace(82, 12, "      200.00");
+    write_records(dir / "DECFOR.FUT", {"         2", fh3}, 190);
+}
+
+struct RunResult {
+    int status;
+    std::string transcript;
+};
+
+RunResult run_cashplan(const fs::path& dir, const std::string& replies) {
+    const fs::path out = dir / "transcript.txt";
+    const std::string command = "cd '" + dir.string() + "' && '" SCRMGR "' --script '" + replies + "' '" CASHPLAN
+                                "' > '" + out.string() + "' 2> '" + (dir / "errors.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out, std::ios::binary);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+class CalcE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/calc_e2e_XXXXXX";
+        dir = ::mkdtemp(pattern);
+        write_fixture(dir);
+    }
+    void TearDown() override {
+        if (!std::getenv("CALC_E2E_KEEP")) fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+// The value shown in "DISPLAY,<field>,<i>,=<value>" lines of the transcript, by i.
+std::map<int, double> shown(const std::string& transcript, const std::string& field) {
+    std::map<int, double> values;
+    const std::string start = "DISPLAY," + field + ",";
+    std::size_t at = 0;
+    while ((at = transcript.find(start, at)) != std::string::npos) {
+        at += start.size();
+        const std::size_t eq = transcript.find(",=", at);
+        const std::size_t end = transcript.find_first_of("\r\n", eq);
+        const int i = std::stoi(transcript.substr(at, eq - at));
+        values[i] = std::stod(transcript.substr(eq + 2, end - eq - 2));
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST_F(CalcE2E, SummaryShowsTheHandWorkedFinalCashAndSupplierCredit) {
+    const RunResult r = run_cashplan(dir, REPLIES_DIR "/quit.replies");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_EQ(r.transcript.find("CFABORT"), std::string::npos) << "no notice expected:\n" << r.transcript;
+    const std::map<int, double> cash = shown(r.transcript, "FINALCASH");
+    const std::map<int, double> expected_cash = {{1, 6200}, {2, 0}, {3, 0}, {4, 2000}};
+    EXPECT_EQ(cash, expected_cash) << r.transcript;
+    const std::map<int, double> credit = shown(r.transcript, "SUPPCREDIT");
+    const std::map<int, double> expected_credit = {{2, 2163}, {4, 1836}};
+    EXPECT_EQ(credit, expected_credit) << r.transcript;
+}
+
+TEST_F(CalcE2E, LeavingTheInputMenuRecalculatesAndRedrawsTheSummary) {
+    const RunResult r = run_cashplan(dir, REPLIES_DIR "/input_and_quit.replies");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = r.transcript.find(text, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("OPEN,CFCALC.AID"), 2u);
+    EXPECT_EQ(count("USE,CF1.AID"), 2u);
+    EXPECT_EQ(count("USE,CF2.AID"), 1u);
+    EXPECT_EQ(shown(r.transcript, "FINALCASH")[1], 6200);
+}
