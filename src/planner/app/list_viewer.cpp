@@ -126,7 +126,9 @@ struct Viewer {
     }
 
     void run() {
-        visible_rows = std::min(page_rows, item_count);
+        visible_rows = std::clamp(page_rows, 1, item_count);
+        // A caller's remembered top line may no longer fit a shorter list.
+        first_line = std::clamp(first_line, 1, last_top());
         marker_row = no_marker_row;
         indicator();
         for (;;) {

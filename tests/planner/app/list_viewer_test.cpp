@@ -167,6 +167,7 @@ TEST(ListViewer, PagingKeysStayInsideTheList) {
         {20, 1, {"LST", "LST", "FST"}, 2, 0},
         {20, 7, {"LST"}, 7, 0},
         {20, 1, {"FST", "TAB", "RET"}, 1, 0},
+        {20, 50, {"TAB"}, 7, 0},         // a top line past the list is brought back
     };
     for (const Case& c : cases) {
         std::vector<std::string> replies;
