@@ -144,6 +144,15 @@ TEST_F(FilesTest, TextRecordsArePaddedOrCutToTheRecordLength) {
     EXPECT_THROW(platform::TextRecordFile("NONE.TXT", 4), platform::FileError);
 }
 
+TEST_F(FilesTest, EmptyTextFilesHoldNoRecords) {
+    for (const std::string bytes : {"", "\x1A"}) {
+        TempFolder::write("DECFOR.OTH", bytes);
+        platform::TextRecordFile file("DECFOR.OTH", 50);
+        EXPECT_EQ(file.next(), std::nullopt) << bytes.size();
+        EXPECT_EQ(file.record(1), std::nullopt) << bytes.size();
+    }
+}
+
 TEST(RecordValues, DoublesAreLittleEndianAndTextIsBlankPadded) {
     std::string record(48, '\0');
     platform::put_double(record, 1, 1.0);
