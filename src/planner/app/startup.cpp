@@ -35,12 +35,6 @@ constexpr std::array<int, 82> research_classes = [] {
     return k;
 }();
 
-std::string padded16(std::string_view name) {
-    std::string s(name.substr(0, 16));
-    s.resize(16, ' ');
-    return s;
-}
-
 // The first screen; false when the participant leaves with Esc.
 bool first_screen(channel::Channel& ch) {
     ch.send("LIBRARY,TRAVONAK.LBR");
@@ -133,7 +127,7 @@ void run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
     }
 
     ch.send("MESSAGE,Reading data, please wait ...");
-    ch.send("MEMO," + padded16(model.files.memo_library.view()));
+    ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
     model.files.file_unit = 29;
     load_estimates(model.files.estimates.view(), model.estimates);
     load_company_data(model.files.company_data.view(), model.company);
