@@ -59,6 +59,27 @@ std::optional<TextItem> parse_text_item(std::string_view token) {
     return TextItem{std::string(token.substr(1, slash - 1)), static_cast<std::size_t>(*width)};
 }
 
+// A raw-bytes item: bytes:0A1B... (pairs of hex digits).
+std::optional<std::string> parse_bytes_item(std::string_view token) {
+    if (!token.starts_with("bytes:")) return std::nullopt;
+    const std::string_view hex = token.substr(6);
+    if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int byte = 0;
+        for (char ch : hex.substr(i, 2)) {
+            const int digit = (ch >= '0' && ch <= '9') ? ch - '0'
+                              : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                              : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                                         : -1;
+            if (digit < 0) return std::nullopt;
+            byte = byte * 16 + digit;
+        }
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string build_record_file(std::string_view file_label, std::string_view description,
@@ -86,7 +107,14 @@ std::string build_record_file(std::string_view file_label, std::string_view desc
         std::size_t offset = start;
         for (std::size_t i = 1; i < line.tokens.size(); ++i) {
             const std::string& token = line.tokens[i];
-            if (const auto number = parse_number(token)) {
+            if (const auto raw = parse_bytes_item(token)) {
+                if (offset + raw->size() > limit)
+                    throw DescriptionError(at + ": more values than the records hold");
+                std::memcpy(bytes.data() + offset, raw->data(), raw->size());
+                offset += raw->size();
+            } else if (token.starts_with("bytes:")) {
+                throw DescriptionError(at + ": \"" + token + "\" is not bytes:HEX with pairs of hex digits");
+            } else if (const auto number = parse_number(token)) {
                 // A double never straddles two records.
                 const std::size_t in_record = (offset - start) % company_record_bytes;
                 if (in_record + 8 > company_record_bytes) offset += company_record_bytes - in_record;
@@ -107,7 +135,8 @@ std::string build_record_file(std::string_view file_label, std::string_view desc
                 std::memcpy(bytes.data() + offset, item->text.data(), item->text.size());
                 offset += item->width;
             } else {
-                throw DescriptionError(at + ": \"" + token + "\" is neither a number nor a text \"...\"/width");
+                throw DescriptionError(at + ": \"" + token +
+                                       "\" is neither a number, a text \"...\"/width nor bytes:HEX");
             }
         }
     }

@@ -3,7 +3,8 @@
 //
 // One entry per line: a record number or a range "434-436", then the values
 // stored from the start of the record. A number is an 8-byte little-endian
-// double; "TEXT"/W is a text blank-padded to W characters. In a range the
+// double; "TEXT"/W is a text blank-padded to W characters; bytes:HEX puts
+// the bytes as given (for filler in the unused tail of a record). In a range the
 // values run on from one record into the next, six doubles to a record
 // (so a T(3,5) table is one line of 15 values). Bytes not described stay 0.
 #pragma once

@@ -63,7 +63,7 @@ TEST(DescriptionReader, KeepsQuotedTextWholeAndDropsComments) {
 
 TEST(CompanyBuilder, RangesRunOnSixValuesToARecordAndTextsArePadded) {
     const std::string file = sample::build_company_file(
-        "x", "2 \"AB\"/4 \"C\"/3\n434-436 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n9 1\n");
+        "x", "2 \"AB\"/4 \"C\"/3\n434-436 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n9 1 bytes:00ff7E\n");
     ASSERT_EQ(file.size(), 589u * 48);
     EXPECT_EQ(file.substr(48, 7), "AB  C  ");
     EXPECT_EQ(file[48 + 7], '\0');  // bytes not described stay 0
@@ -72,6 +72,7 @@ TEST(CompanyBuilder, RangesRunOnSixValuesToARecordAndTextsArePadded) {
     EXPECT_EQ(double_at(file, 434 * 48), 7);       // T(2,1) starts record 435
     EXPECT_EQ(double_at(file, 435 * 48 + 16), 15);  // T(3,5) is the third of record 436
     EXPECT_EQ(double_at(file, 8 * 48), 1);
+    EXPECT_EQ(file.substr(8 * 48 + 8, 4), std::string("\x00\xff\x7e\x00", 4));  // raw bytes after the value
     // A description may go on past record 589; the file grows with it.
     EXPECT_EQ(sample::build_company_file("x", "600 1").size(), 600u * 48);
 }
@@ -85,7 +86,10 @@ TEST(CompanyBuilder, RefusesFaultyEntriesNamingTheLine) {
         {"10-11 1 2 3 4 5 6 7 8 9 10 11 12 13", "line 1: more values than the records hold"},
         {"1 \"TOO LONG\"/4", "is longer than 4 characters"},
         {"1 \"A\"/40 \"B\"/12", "does not fit into the record"},
-        {"1 abc", "\"abc\" is neither a number nor a text"},
+        {"1 abc", "\"abc\" is neither a number"},
+        {"1 bytes:0g", "is not bytes:HEX"},
+        {"1 bytes:123", "is not bytes:HEX"},
+        {"1 \"A\"/40 bytes:0102030405060708090a", "more values than the records hold"},
     };
     for (const auto& c : cases)
         EXPECT_NE(error_of(sample::build_company_file, c.description).find(c.message), std::string::npos)
