@@ -1,0 +1,78 @@
+#include "scrmgr/canvas.hpp"
+
+#include "scrmgr/cp437.hpp"
+
+namespace scrmgr {
+
+namespace {
+
+bool on_screen(int row, int col) { return row >= 1 && row <= screen_rows && col >= 1 && col <= screen_cols; }
+
+std::size_t utf8_char_length(std::string_view text, std::size_t i) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    if (i + n > text.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+}  // namespace
+
+std::size_t utf8_length(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += utf8_char_length(text, i)) ++count;
+    return count;
+}
+
+void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool transparent_blanks) {
+    for (std::size_t i = 0; i < text.size(); ++col) {
+        std::size_t n = utf8_char_length(text, i);
+        std::string_view ch = text.substr(i, n);
+        i += n;
+        if (!on_screen(row, col)) continue;
+        if (transparent_blanks && ch == " ") continue;
+        // A control or broken byte never reaches the terminal.
+        Cell& cell = cells_[row - 1][col - 1];
+        cell.glyph = (n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || (n == 1 && static_cast<unsigned char>(ch[0]) >= 0x80)
+                         ? std::string("?")
+                         : std::string(ch);
+        cell.attr = attr;
+    }
+}
+
+void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr attr) {
+    for (int k = 0; k < width; ++k) {
+        if (!on_screen(row, col + k)) continue;
+        Cell& cell = cells_[row - 1][col + k - 1];
+        cell.glyph = static_cast<std::size_t>(k) < bytes.size() ? std::string(cp437_glyph(static_cast<unsigned char>(bytes[k])))
+                                                                : std::string(" ");
+        cell.attr = attr;
+    }
+}
+
+void Canvas::fill(int row, int col, int rows, int cols, Attr attr) {
+    for (int r = row; r < row + rows; ++r)
+        for (int c = col; c < col + cols; ++c)
+            if (on_screen(r, c)) cells_[r - 1][c - 1] = Cell{" ", attr};
+}
+
+void Canvas::set_attr(int row, int col, int width, Attr attr) {
+    for (int c = col; c < col + width; ++c)
+        if (on_screen(row, c)) cells_[row - 1][c - 1].attr = attr;
+}
+
+std::string Canvas::line(int row) const {
+    std::string r;
+    for (const Cell& c : cells_[row - 1]) r += c.glyph;
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    return r;
+}
+
+std::string Canvas::text() const {
+    std::string r;
+    for (int row = 1; row <= screen_rows; ++row) r += line(row) + "\n";
+    return r;
+}
+
+}  // namespace scrmgr

@@ -1,0 +1,133 @@
+// The screen manager's state and its command interpreter: screens and
+// windows, field values, menus, input, the SAVE/RESTORE stack. It knows
+// nothing of the terminal (keys come from a KeySource, drawing goes to a
+// Canvas) and nothing of the program it serves.
+#pragma once
+
+#include "scrmgr/canvas.hpp"
+#include "scrmgr/screen_library.hpp"
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace scrmgr {
+
+// A key as the manager sees it: a named key code ("ESC", "RET", "UPA",
+// "FK0", "BSP", "DEL", "CLICK", "RCLICK"), or a typed character.
+struct Key {
+    std::string code;
+    char ch = 0;
+    int row = 0, col = 0;  // screen position of a click
+
+    static Key named(std::string c) { return Key{std::move(c), 0, 0, 0}; }
+    static Key typed(char c) { return Key{"", c, 0, 0}; }
+};
+
+class Manager;
+
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // Waits for the user's next key; `screen` is drawn before waiting.
+    virtual Key next_key(const Manager& screen) = 0;
+};
+
+class Manager {
+public:
+    explicit Manager(ScreenLibrary& library, std::string screens_folder = {});
+
+    // Carries out one command; returns the reply lines the protocol's reply
+    // table gives it (none for most commands). Never throws on a bad command:
+    // it shows a status message instead.
+    std::vector<std::string> execute(std::string_view command, KeySource& keys);
+
+    Canvas render() const;
+    // Where the terminal cursor belongs while the user types, if anywhere.
+    std::optional<std::pair<int, int>> caret() const { return caret_; }
+    bool mouse_enabled() const { return mouse_; }
+    bool right_click_is_escape() const { return right_escape_; }
+    const std::string& message() const { return state_.message; }
+
+    static constexpr std::size_t max_saved = 16;
+
+private:
+    struct Placed {
+        const ScreenDef* def = nullptr;
+        int row = 0, col = 0;  // offset of the screen's row 1 / column 1, 0-based
+    };
+    struct Layer {
+        std::vector<Placed> screens;
+        std::string name;
+    };
+    struct Spot {
+        std::string field;  // empty: a button
+        int index = 1;
+        int button = -1;    // index into the placed screen's buttons
+        std::size_t screen = 0;
+    };
+    struct State {
+        std::vector<Layer> layers;
+        std::map<std::pair<std::string, int>, std::string> values;
+        std::string message, error;
+        Spot cursor;
+        int menu_item = 0;  // highlighted item while a menu is shown
+        bool showing_hsmenu = false;
+    };
+
+    // Commands.
+    void use_screen(std::string_view command, bool as_window);
+    void merge_screen(std::string_view command);
+    void close_window();
+    void display(std::string_view command);
+    void select(std::string_view command);
+    void verify(std::string_view command);
+    void first(std::string_view command);
+    void scroll(std::string_view command, int direction);
+    void set_exit_map(std::string_view command);
+    void library(std::string_view command);
+    std::vector<std::string> screen_input(std::string_view command, KeySource& keys);
+    std::vector<std::string> field_input(std::string_view command, KeySource& keys);
+    std::vector<std::string> menu(std::string_view command, KeySource& keys);
+    std::vector<std::string> hsmenu(std::string_view command, KeySource& keys);
+    std::vector<std::string> recover(std::string_view command);
+    std::vector<std::string> coordinates(std::string_view command);
+
+    // Helpers.
+    const ScreenDef* find_screen(const std::string& name);
+    std::optional<std::pair<const FieldDef*, const Placed*>> find_field(const std::string& name) const;
+    std::vector<Spot> input_spots() const;
+    std::string value(const std::string& field, int index) const;
+    std::string letter_for(const std::string& key) const;
+    void status(const std::string& text) { state_.message = text; }
+    std::vector<ChoiceDef> menu_items() const;
+    void draw_layer(Canvas& canvas, const Layer& layer, bool top) const;
+
+    ScreenLibrary& library_;
+    std::string folder_;
+    std::string current_library_;
+    std::string memo_library_;
+    State state_;
+    std::deque<State> saved_;
+    std::map<std::string, std::string> exit_map_;
+    std::set<std::string> selected_;
+    bool select_all_ = false;
+    bool selection_set_ = false;
+    std::set<std::string> verified_;
+    std::optional<Spot> pending_move_;
+    std::optional<std::pair<int, int>> caret_;
+    std::string edit_buffer_;
+    bool editing_ = false;
+    const MenuDef* hs_menu_ = nullptr;
+    std::string hs_first_;
+    int video_mode_ = 3;
+    bool mouse_ = false;
+    bool right_escape_ = false;
+};
+
+}  // namespace scrmgr

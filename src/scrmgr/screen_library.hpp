@@ -1,0 +1,80 @@
+// Screen libraries (.LBR) and menu files (.MNU) in our readable text format
+// (described in screens/README.md), parsed into screen definitions.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scrmgr {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_cols = 80;
+
+struct FieldDef {
+    std::string name;
+    int row = 1, col = 1, width = 1;  // of instance 1, relative to the screen
+    int count = 1;                    // instances 1..count
+    int step = 1;                     // rows (or columns when across) between instances
+    bool across = false;
+    bool tick = false;                // a check box: space toggles "X"
+    bool list = false;                // rows of a scrolling list (SUP, SDOWN, FST, LST)
+    bool input = false;               // takes input before any SELECT names the fields
+
+    int row_of(int i) const { return across ? row : row + (i - 1) * step; }
+    int col_of(int i) const { return across ? col + (i - 1) * step : col; }
+};
+
+// A region the user can choose: a menu item (numbered in order) or a
+// button that returns its own key code.
+struct ChoiceDef {
+    std::string code;  // empty for a menu item
+    int row = 1, col = 1, width = 1;
+};
+
+struct ScreenDef {
+    std::string name;
+    int rows = screen_rows, cols = screen_cols;  // a window when smaller
+    std::vector<std::string> lines;              // UTF-8 layout, row 1 first
+    std::vector<FieldDef> fields;
+    std::vector<ChoiceDef> items;
+    std::vector<ChoiceDef> buttons;
+    std::string items_field;                     // menu items are this field's instances
+
+    const FieldDef* field(const std::string& name) const;
+    bool is_window() const { return rows < screen_rows || cols < screen_cols; }
+};
+
+struct MenuEntry {
+    std::string code;  // up to 4 characters
+    std::string label;
+};
+
+struct MenuDef {
+    std::string name;
+    std::string title;
+    std::vector<MenuEntry> entries;
+};
+
+class ScreenLibrary {
+public:
+    // Parses a library or menu text; throws std::runtime_error naming
+    // `source` and the line for a malformed definition.
+    void add_text(const std::string& text, const std::string& source);
+    // Reads a file; false when it does not exist.
+    bool add_file(const std::string& path);
+
+    const ScreenDef* screen(const std::string& name) const;
+    const MenuDef* menu(const std::string& name) const;
+    std::size_t screen_count() const { return screens_.size(); }
+
+private:
+    std::map<std::string, ScreenDef> screens_;
+    std::map<std::string, MenuDef> menus_;
+};
+
+// Upper-case DOS form of a name, trailing blanks dropped.
+std::string dos_name(std::string_view name);
+
+}  // namespace scrmgr
