@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -76,8 +75,6 @@ fs::path resolve_or_throw(std::string_view dos_name) {
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-std::atomic<unsigned> temp_counter{0};
 
 // Writes all of `bytes` to `fd`; false with errno set on failure.
 bool write_all(int fd, std::string_view bytes) {
@@ -171,7 +168,7 @@ void replace_file_atomically(std::string_view dos_name, std::string_view bytes) 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(temp_counter++) + ".tmp");
+                         std::to_string(attempt) + ".tmp");
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
