@@ -177,7 +177,8 @@ void replace_file_atomically(std::string_view dos_name, std::string_view bytes) 
     auto fail = [&](const std::string& what, int err) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        throw FileError(shown + ": " + what + ": " + errno_text(err) + " (the old file is unchanged)");
+        throw FileError(shown + ": " + what + ": " + errno_text(err) +
+                        (had_file ? " (the old file is unchanged)" : " (no file written)"));
     };
     if (!write_all(fd, bytes)) fail("cannot write", errno);
     if (had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) fail("cannot keep permissions", errno);
