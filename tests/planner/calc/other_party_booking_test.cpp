@@ -76,11 +76,14 @@ TEST_F(OtherPartyBooking, IndustrialSaleSellerAndBuyerSides) {
     EXPECT_EQ(m.calc.area_fx_flow(2, 1, 2, 3), 2500);
 }
 
-TEST_F(OtherPartyBooking, HedgingFromPartyB) {
-    book({"H7 72  100.00 7 34  300.00 7"});
+TEST_F(OtherPartyBooking, HedgingFromEitherPartyInTheQuartersOfPayment) {
+    book({"H7 72  100.00 7 34  300.00 7",    // party B, both pay now
+          "H7 31   50.00 7 95   70.00 9"});  // party A, B pays later
     EXPECT_EQ(home(4, 2, 7), 300000);
     EXPECT_EQ(home(2, 1, 7), 100000);
     EXPECT_EQ(home(2, 2, 7), 0);
+    EXPECT_EQ(home(1, 2, 7), 50000);
+    EXPECT_EQ(home(5, 1, 7), 0);
 }
 
 TEST_F(OtherPartyBooking, ServicePaymentsInAreasAndAtTheHomeOffice) {
