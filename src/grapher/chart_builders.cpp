@@ -135,6 +135,10 @@ void presentation_loop(channel::Channel& ch, const ChartData& chart, ChartKind k
         else
             show_value_table(ch, chart);
     };
+    // G.TMP goes when the loop ends, also when the screen manager goes away.
+    struct RemoveChartData {
+        ~RemoveChartData() { delete_chart_data(); }
+    } remove_chart_data;
     int code = kind == ChartKind::time ? chart_line : chart_xy;
     while (code != chart_leave) {
         if (code == chart_table) {
@@ -152,7 +156,6 @@ void presentation_loop(channel::Channel& ch, const ChartData& chart, ChartKind k
         else
             choose_xy_chart_icon(ch, code);
     }
-    delete_chart_data();
 }
 
 void run_chart_builder(channel::Channel& ch, GraphModel& model, const ChartSpec& spec) {

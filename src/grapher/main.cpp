@@ -6,11 +6,8 @@
 #include "grapher/graph_main.hpp"
 #include "platform/files.hpp"
 
-namespace {
-grapher::GraphModel model;  // the one model of the run, too large for the stack
-}
-
 int main() {
+    grapher::GraphModel model;  // the one model of the run
     channel::StdioTransport transport;
     channel::Channel ch(transport);
     try {

@@ -109,6 +109,9 @@ std::string gnuplot_script(const GraphFile& g, std::string_view terminal, std::s
         y_label += (y_label.empty() ? "" : " ") + std::string(trim_right(g.y_scale_title.view()));
     if (!y_label.empty()) add(script, "set ylabel " + quoted(y_label));
     add(script, "set grid");
+    // Amounts run to millions: write them out rather than as 1e+06.
+    add(script, "set format y '%.10g'");
+    if (g.type == graph_xy) add(script, "set format x '%.10g'");
     add(script, g.show_legends ? "set key outside right top" : "set key off");
 
     if (!has_data(g)) {

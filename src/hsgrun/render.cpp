@@ -156,7 +156,7 @@ int run_graph_program(int argc, char** argv) {
         std::fprintf(stderr, "HSGRUN.EXE: %s\n", e.what());
         return 1;
     }
-    static GraphFile graph;
+    GraphFile graph;
     if (auto error = parse_graph_file(text, graph)) {
         std::fprintf(stderr, "HSGRUN.EXE: %s: %s\n", file_name.c_str(), error->c_str());
         return 1;

@@ -215,3 +215,17 @@ TEST_F(ChartBuilder, EmptyHistoryGivesLegendsWithoutValuesOrLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartBuilder, ChartDataGoesWhenTheScreenManagerGoesAway) {
+    History h;
+    h.periods = 1;
+    h.write("COMPANY.DBK");
+    Screen s({"001", "XXX"});
+    EXPECT_THROW(run_chart_builder(s.ch, model, spec("S8")), channel::ChannelClosed);
+    EXPECT_FALSE(fs::exists("G.TMP"));
+    EXPECT_FALSE(fs::exists("G1.HSD"));
+}
+
+}  // namespace
