@@ -40,8 +40,9 @@ bool finite_payment(FormReader& f, double payment) {
     return false;
 }
 
-// A receipt (side 1) or payment (side 2) in area a: the local line when the
-// currency is the area's own, else the foreign-currency line of its slot.
+// A receipt (side 1) or payment (side 2) in area a (1..3) in currency c
+// (1..5): the local line when c is the area's own, else the foreign-currency
+// line of its slot.
 void book_in_area(PlannerModel& m, FormReader& f, int a, int c, int side, int local_line, int fx_line,
                   double amount) {
     if (c == a) {
@@ -123,8 +124,6 @@ void book_h6(PlannerModel& m, OtherForm form) {
     const double price = form.value(h6::price);
     const double cash1 = form.value(h6::cash1);
     if (!f.ok()) return;
-    if (sells && c != sa && form.letter(h6::ac) == 'N' && f.slot(sa, c) == 0) return;
-    if (buys && c != ba && f.slot(ba, c) == 0) return;
 
     const double V = cash1 / 100 * U * price;
     const auto& r = m.company.exchange_rate;
@@ -178,9 +177,6 @@ void book_w1(PlannerModel& m, OtherForm form) {
     const int c = f.currency(form.value(w1::curr));
     const double A = form.value(w1::amount) * 1000;
     if (!f.ok()) return;
-    if ((receives && to != 4 && c != to && f.slot(to, c) == 0) ||
-        (pays && from != 4 && c != from && f.slot(from, c) == 0))
-        return;
     if (receives) {
         if (to == 4) m.calc.home_flow(c, 1, 8) += A;
         else book_in_area(m, f, to, c, 1, 9, 5, A);
@@ -200,7 +196,7 @@ void book_w2(PlannerModel& m, OtherForm form) {
     const int a = f.area(form.value(w2::area));
     const int c = f.currency(form.value(w2::curr));
     const double P = form.value(w2::price) * 1000;
-    if (!f.ok() || (c != a && f.slot(a, c) == 0)) return;
+    if (!f.ok()) return;
     if (sells) book_in_area(m, f, a, c, 1, 10, 6, P);
     if (buys) book_in_area(m, f, a, c, 2, 20, 5, P);
 }
