@@ -6,6 +6,7 @@
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/form_fields.hpp"
 #include "planner/calc/form_rules.hpp"
+#include "planner/calc/record_stream.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -81,7 +82,7 @@ void load_decision_forms(PlannerModel& model, channel::Channel& ch) {
         return;
     }
     const std::string shown = trimmed(name);
-    platform::TextRecordFile file(name, decision_form_length);
+    RecordStream file(name, decision_form_length);
     const auto header = file.next();
     if (!header) {
         model.calc.skipped.note(shown + " record 1: the file is empty");

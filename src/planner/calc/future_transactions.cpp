@@ -6,6 +6,7 @@
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/form_fields.hpp"
+#include "planner/calc/record_stream.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -155,7 +156,7 @@ void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
         return;
     }
     const std::string shown = trimmed(name);
-    platform::TextRecordFile file(name, future_transaction_length);
+    RecordStream file(name, future_transaction_length);
     const auto header = file.next();
     if (!header) {
         model.calc.skipped.note(shown + " record 1: the file is empty");

@@ -1,0 +1,35 @@
+// Reading a forms file front to back.
+#include "calc_fixture.hpp"
+#include "planner/calc/record_stream.hpp"
+#include "platform/files.hpp"
+
+using planner::RecordStream;
+
+TEST(RecordStream, CrLfAndLfOnlyFilesReadAlikePaddedOrCut) {
+    calc_test::TempDrive drive;
+    const std::pair<const char*, std::string> files[] = {
+        {"CRLF.TXT", "ab\r\ncdefgh\r\n\r\n"},
+        {"LF.TXT", "ab\ncdefgh\n\n"},
+        {"NOEND.TXT", "ab\r\ncdefgh\r\n\r\n\x1A"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::ofstream(drive.dir() / name, std::ios::binary) << bytes;
+        RecordStream in(std::string("T:") + name, 4);
+        EXPECT_EQ(in.next(), "ab  ");
+        EXPECT_EQ(in.next(), "cdef");
+        EXPECT_EQ(in.next(), "    ");
+        EXPECT_EQ(in.next(), std::nullopt);
+    }
+}
+
+TEST(RecordStream, UnusableOrMissingFileIsAFileErrorNamingIt) {
+    calc_test::TempDrive drive;
+    try {
+        RecordStream in("T:MISSING.TXT", 4);
+        FAIL() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("T:MISSING.TXT"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(RecordStream("Q:X.TXT", 4), platform::FileError);
+}
