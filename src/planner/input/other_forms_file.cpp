@@ -23,8 +23,36 @@ std::size_t record_start(int n) { return forms_record_stride * static_cast<std::
 
 std::string forms_file_display_name(std::string_view dos_name) { return trimmed(dos_name); }
 
-FormsFile::FormsFile(std::string_view dos_name)
-    : name_(dos_name), bytes_(platform::read_whole_file(dos_name)) {}
+namespace {
+
+bool has_bare_line_feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return true;
+    return false;
+}
+
+// A file whose lines end in LF only (copied through another system) is read
+// line by line and kept as records of 50 characters and CR LF.
+std::string as_fixed_records(const std::string& bytes) {
+    std::string records;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line.resize(record_length, ' ');
+        records += line + "\r\n";
+        start = end + 1;
+    }
+    return records;
+}
+
+}  // namespace
+
+FormsFile::FormsFile(std::string_view dos_name) : name_(dos_name), bytes_(platform::read_whole_file(dos_name)) {
+    if (has_bare_line_feed(bytes_)) bytes_ = as_fixed_records(bytes_);
+}
 
 int FormsFile::count() const {
     std::optional<int> n = parse_iw(record(1).substr(0, 10));

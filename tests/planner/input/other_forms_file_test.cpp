@@ -111,6 +111,14 @@ TEST_F(FormsFileTest, DeletingUnderACountFarPastTheEndStaysWithinTheFile) {
     EXPECT_EQ(file(), forms_bytes({count_record(1999999999), "H4 b", ""}));
 }
 
+TEST_F(FormsFileTest, LinesEndingInLineFeedOnlyAreReadLineByLine) {
+    drive.write("DECFOR.OTH", "         3\nH3 a\nH4 b\n");
+    EXPECT_EQ(open_forms_file(name), 3);
+    EXPECT_EQ(read_form_record(name, 3), forms_test::padded("H4 b"));
+    EXPECT_EQ(delete_form_record(name, 2), 2);
+    EXPECT_EQ(file(), forms_bytes({count_record(2), "H4 b", "H4 b"}));
+}
+
 TEST_F(FormsFileTest, UnreadableCountNamesFileAndRecord) {
     store({"  garbage", "H3 a"});
     try {
