@@ -44,10 +44,6 @@ std::optional<std::string> format_number(double value, int width, int decimals);
 // Text left-aligned and blank-padded; nullopt when longer than the width.
 std::optional<std::string> format_text(std::string_view text, std::size_t width);
 
-// Writes the file beside its final name, flushes it to disk and renames it
-// over the old one, so a reader never sees half a file. Throws std::runtime_error.
-void write_file_atomically(const std::string& path, std::string_view bytes);
-
 std::string read_file(const std::string& path);  // throws std::runtime_error
 
 }  // namespace sample

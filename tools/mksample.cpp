@@ -12,6 +12,7 @@
 #include "desc_text.hpp"
 #include "forms_source.hpp"
 #include "history_source.hpp"
+#include "platform/files.hpp"
 
 #ifndef SAMPLE_SOURCE_DIR
 #define SAMPLE_SOURCE_DIR "tools/sample"
@@ -48,9 +49,11 @@ int main(int argc, char** argv) {
             const auto path = source_dir / outputs[i].description;
             built[i] = outputs[i].build(path.string(), sample::read_file(path.string()));
         }
+        // Files are written under their DOS names, in the output folder.
         std::filesystem::create_directories(out_dir);
+        std::filesystem::current_path(out_dir);
         for (std::size_t i = 0; i < std::size(outputs); ++i)
-            sample::write_file_atomically((out_dir / outputs[i].file).string(), built[i]);
+            platform::replace_file_atomically(outputs[i].file, built[i]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mksample: %s\n", e.what());
         return 1;
