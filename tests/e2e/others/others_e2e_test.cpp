@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,19 @@ struct PlannerRun {
     std::string err;
 };
 
+// The replies of a fixture without its comment lines.
+std::string replies(const std::string& name) {
+    std::istringstream in(TempFolder::read(fs::path(REPLIES_DIR) / name));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.empty() || line[0] != '#') kept += line + "\n";
+    return kept;
+}
+
 PlannerRun run_cashplan(const fs::path& folder, const std::string& replies_file) {
     const fs::path out = folder.parent_path() / "out.bin", err = folder.parent_path() / "err.txt";
-    const fs::path in = fs::path(REPLIES_DIR) / replies_file;
+    const fs::path in = folder.parent_path() / "replies.txt";
+    TempFolder::write(in, replies(replies_file));
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fd0 = ::open(in.c_str(), O_RDONLY), fd1 = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
