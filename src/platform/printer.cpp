@@ -105,14 +105,16 @@ void pipe_to_command(const std::vector<std::string>& command, std::string_view b
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (write_err != 0)
-        throw PrinterError("Printer command " + program + " stopped reading: " + reason(write_err));
+    // A command that failed usually stopped reading because it failed: its
+    // exit status is the more telling reason.
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         throw PrinterError("Printer command " + program + " ended with status " +
                            std::to_string(WEXITSTATUS(status)));
     if (WIFSIGNALED(status))
         throw PrinterError("Printer command " + program + " was stopped by signal " +
                            std::to_string(WTERMSIG(status)));
+    if (write_err != 0)
+        throw PrinterError("Printer command " + program + " stopped reading: " + reason(write_err));
 }
 
 }  // namespace
