@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fault_injection.hpp"
 #include "platform/settings.hpp"
 
 namespace platform {
@@ -79,6 +80,7 @@ std::string errno_text(int err) { return std::strerror(err); }
 // Writes all of `bytes` to `fd`; false with errno set on failure.
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
+        if (fault_injection::step_fails()) return false;
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -169,7 +171,7 @@ void replace_file_atomically(std::string_view dos_name, std::string_view bytes) 
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
                          std::to_string(attempt) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = fault_injection::step_fails() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw FileError(shown + ": cannot create a temporary file beside it: " + errno_text(errno));
@@ -181,14 +183,21 @@ void replace_file_atomically(std::string_view dos_name, std::string_view bytes) 
                         (had_file ? " (the old file is unchanged)" : " (no file written)"));
     };
     if (!write_all(fd, bytes)) fail("cannot write", errno);
-    if (had_file && ::fchmod(fd, old_stat.st_mode & 07777) != 0) fail("cannot keep permissions", errno);
-    if (::fsync(fd) != 0) fail("cannot flush", errno);
+    if (had_file && (fault_injection::step_fails() || ::fchmod(fd, old_stat.st_mode & 07777) != 0))
+        fail("cannot keep permissions", errno);
+    if (fault_injection::step_fails() || ::fsync(fd) != 0) fail("cannot flush", errno);
+    if (fault_injection::step_fails()) {
+        const int err = errno;
+        ::close(fd);
+        fd = -1;
+        fail("cannot close", err);
+    }
     if (::close(fd) != 0) {
         fd = -1;
         fail("cannot close", errno);
     }
     fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
+    if (fault_injection::step_fails() || ::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
     sync_folder(folder);
 }
 

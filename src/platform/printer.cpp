@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/fault_injection.hpp"
 #include "platform/settings.hpp"
 
 extern char** environ;
@@ -44,6 +45,10 @@ int write_all(int fd, std::string_view bytes) {
     pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
     int err = 0;
     while (!bytes.empty()) {
+        if (fault_injection::step_fails()) {
+            err = errno;
+            break;
+        }
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -63,14 +68,20 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 void append_to_file(const std::string& name, std::string_view bytes) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd =
+        fault_injection::step_fails() ? -1 : ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw PrinterError("Printer file " + name + " cannot be opened: " + reason(errno));
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const off_t size_before = regular ? st.st_size : 0;
 
     int err = write_all(fd, bytes);
-    if (::close(fd) != 0 && err == 0) err = errno;
+    if (fault_injection::step_fails()) {
+        if (err == 0) err = errno;
+        ::close(fd);
+    } else if (::close(fd) != 0 && err == 0) {
+        err = errno;
+    }
     if (err != 0) {
         // Leave the file as it was rather than with half a report at its end.
         if (regular) (void)::truncate(name.c_str(), size_before);
