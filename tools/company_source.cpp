@@ -1,8 +1,10 @@
 #include "company_source.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "desc_text.hpp"
