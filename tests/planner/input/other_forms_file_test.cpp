@@ -2,6 +2,7 @@
 #include "other_forms_fixture.hpp"
 #include "planner/input/other_forms_catalogue.hpp"
 #include "planner/input/other_forms_file.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/files.hpp"
 
 using namespace planner;
@@ -117,6 +118,46 @@ TEST_F(FormsFileTest, LinesEndingInLineFeedOnlyAreReadLineByLine) {
     EXPECT_EQ(read_form_record(name, 3), forms_test::padded("H4 b"));
     EXPECT_EQ(delete_form_record(name, 2), 2);
     EXPECT_EQ(file(), forms_bytes({count_record(2), "H4 b", "H4 b"}));
+}
+
+// Each change interrupted at every step of its save leaves the old file,
+// whole, and no temporary beside it; once no step fails, the new one.
+TEST_F(FormsFileTest, AChangeFailingAtAnyStepLeavesTheOldFile) {
+    const std::vector<std::string> before = {count_record(3), "H3 a", "H4 b", "stale"};
+    struct Change {
+        const char* name;
+        void (*run)(const std::string&);
+        std::vector<std::string> after;
+    };
+    const Change changes[] = {
+        {"append", [](const std::string& n) { append_form_record(n, "L1 new"); },
+         {count_record(4), "H3 a", "H4 b", "L1 new"}},
+        {"rewrite", [](const std::string& n) { rewrite_form_record(n, 3, "H4 changed"); },
+         {count_record(3), "H3 a", "H4 changed", "stale"}},
+        {"delete", [](const std::string& n) { delete_form_record(n, 2); }, {count_record(2), "H4 b", "H4 b", "stale"}},
+        {"erase all", [](const std::string& n) { erase_all_form_records(n); }, {count_record(1), "H3 a", "H4 b", "stale"}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        int failures = 0;
+        for (unsigned long step = 1; !done && step < 50; ++step) {
+            store(before);
+            platform::fault_injection::fail_step(step);
+            try {
+                c.run(name);
+                done = true;
+            } catch (const platform::FileError&) {
+                ++failures;
+            }
+            platform::fault_injection::fail_step(0);
+            EXPECT_EQ(file(), forms_bytes(done ? c.after : before)) << "step " << step;
+            const auto dir = platform::resolve_dos_name(name)->parent_path();
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "step " << step;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_GE(failures, 4);  // create, write, flush, rename at least
+    }
 }
 
 TEST_F(FormsFileTest, UnreadableCountNamesFileAndRecord) {
