@@ -1,12 +1,279 @@
 #include "scrmgr/interactive.hpp"
 
+#include "platform/process.hpp"
+#include "scrmgr/frame_stream.hpp"
+#include "scrmgr/manager.hpp"
+#include "scrmgr/screen_library.hpp"
+#include "scrmgr/terminal.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#ifndef SCRMGR_SCREENS_DIR
+#define SCRMGR_SCREENS_DIR "screens"
+#endif
 
 namespace scrmgr {
 
-int run_interactive(const Options&) {
-    std::cerr << "scrmgr: the terminal screen manager is not built yet; use --script\n";
-    return 2;
+namespace {
+
+// Self-pipe: signal handlers only write the signal number here.
+int signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t child_pid_for_handler = 0;
+
+void on_signal(int sig) {
+    int saved = errno;
+    unsigned char b = static_cast<unsigned char>(sig);
+    ssize_t ignored = ::write(signal_pipe[1], &b, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void on_fatal_signal(int sig) {
+    restore_terminal_in_signal_handler();
+    if (child_pid_for_handler > 0) ::kill(child_pid_for_handler, SIGTERM);
+    std::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void install_signal_handlers() {
+    if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create the signal pipe");
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) ::sigaction(sig, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction fatal {};
+    fatal.sa_handler = on_fatal_signal;
+    sigemptyset(&fatal.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &fatal, nullptr);
+}
+
+struct Interrupted {
+    int signal;
+};
+struct ChildGone {};
+
+std::string screens_folder(const Options& options) {
+    if (!options.screens_folder.empty()) return options.screens_folder;
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const char* rel : {"../share/scrmgr/screens", "../../screens", "screens"}) {
+            std::filesystem::path p = self.parent_path() / rel;
+            if (std::filesystem::is_directory(p, ec)) return p.lexically_normal().string();
+        }
+    }
+    return SCRMGR_SCREENS_DIR;
+}
+
+void load_libraries(ScreenLibrary& library, const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("screen folder " + folder + " not found");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string ext = dos_name(entry.path().extension().string());
+        if (ext == ".LBR" || ext == ".MNU" || ext == ".AID") library.add_file(entry.path().string());
+    }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Everything the loop watches: the program's output and errors, the
+// keyboard, the signal pipe.
+class Session : public KeySource {
+public:
+    Session(Terminal& terminal, platform::PipedChild child) : terminal_(terminal), child_(child) {}
+
+    Key next_key(const Manager& screen) override {
+        screen_ = &screen;
+        redraw();
+        for (;;) {
+            if (std::optional<Key> k = terminal_.read_key()) {
+                if (k->code == "INT") throw Interrupted{SIGINT};
+                if (k->code == "RESIZE") {
+                    redraw();
+                    continue;
+                }
+                if (k->code.empty() && k->ch == 0) continue;
+                return *k;
+            }
+            wait(true);
+        }
+    }
+
+    // Reads what the program wrote; empty at its end. While it runs
+    // without waiting for us, the terminal is handed to it after a pause.
+    std::string read_output() {
+        for (;;) {
+            if (!pending_output_.empty()) return std::exchange(pending_output_, {});
+            if (output_closed_) return {};
+            bool got = wait(false, terminal_.held() ? 700 : -1);
+            if (!got && terminal_.held()) terminal_.release();
+        }
+    }
+
+    void redraw() {
+        if (screen_ != nullptr) terminal_.draw(screen_->render(), screen_->caret(), screen_->mouse_enabled());
+    }
+    void set_screen(const Manager& m) { screen_ = &m; }
+    const std::string& errors() const { return errors_; }
+    void drain_errors() {
+        while (child_.errors_from_child >= 0) read_errors();
+    }
+
+private:
+    // Waits for something; true when program output arrived.
+    bool wait(bool for_key, int timeout_ms = -1) {
+        pollfd fds[4];
+        int n = 0;
+        fds[n++] = {signal_pipe[0], POLLIN, 0};
+        int out_at = -1, err_at = -1, key_at = -1;
+        if (!output_closed_) {
+            out_at = n;
+            fds[n++] = {child_.from_child, POLLIN, 0};
+        }
+        if (child_.errors_from_child >= 0) {
+            err_at = n;
+            fds[n++] = {child_.errors_from_child, POLLIN, 0};
+        }
+        if (for_key) {
+            key_at = n;
+            fds[n++] = {0, POLLIN, 0};
+        }
+        int rc = ::poll(fds, static_cast<nfds_t>(n), timeout_ms);
+        if (rc < 0 && errno == EINTR) return false;
+        if (rc <= 0) return false;
+        if (fds[0].revents & POLLIN) handle_signals();
+        if (err_at >= 0 && fds[err_at].revents) read_errors();
+        bool got = false;
+        if (out_at >= 0 && fds[out_at].revents) {
+            char buf[4096];
+            ssize_t r = ::read(child_.from_child, buf, sizeof buf);
+            if (r > 0) {
+                pending_output_.append(buf, static_cast<std::size_t>(r));
+                got = true;
+            } else if (r == 0 || errno != EINTR) {
+                output_closed_ = true;
+            }
+            // The program ended (or wrote) while we waited for a key of
+            // a read it is no longer making.
+            if (for_key && output_closed_) throw ChildGone{};
+        }
+        (void)key_at;
+        return got;
+    }
+
+    void read_errors() {
+        char buf[4096];
+        ssize_t r = ::read(child_.errors_from_child, buf, sizeof buf);
+        if (r > 0) {
+            if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
+        } else if (r == 0 || errno != EINTR) {
+            ::close(child_.errors_from_child);
+            child_.errors_from_child = -1;
+        }
+    }
+
+    void handle_signals() {
+        unsigned char b;
+        while (::read(signal_pipe[0], &b, 1) == 1) {
+            if (b == SIGWINCH) {
+                terminal_.resized();
+                if (terminal_.held()) redraw();
+            } else {
+                throw Interrupted{b};
+            }
+        }
+    }
+
+    Terminal& terminal_;
+    platform::PipedChild child_;
+    const Manager* screen_ = nullptr;
+    std::string pending_output_;
+    bool output_closed_ = false;
+    std::string errors_;
+};
+
+}  // namespace
+
+int run_interactive(const Options& options) {
+    if (!::isatty(0) || !::isatty(1)) throw std::runtime_error("the terminal screen manager needs a terminal; use --script");
+    ScreenLibrary library;
+    std::string folder = screens_folder(options);
+    load_libraries(library, folder);
+    install_signal_handlers();
+
+    std::vector<std::string> environment = options.environment;
+    environment.push_back("SUITE_SCREEN=interactive");
+    std::optional<platform::PipedChild> child = platform::start_on_pipes(options.program, options.args, environment, true);
+    if (!child) throw std::runtime_error("cannot start " + options.program);
+    child_pid_for_handler = child->pid;
+
+    Manager manager(library, folder);
+    std::optional<int> interrupted;
+    std::string failure;
+    std::string errors;
+    {
+        Terminal terminal;
+        Session session(terminal, *child);
+        session.set_screen(manager);
+        try {
+            FrameStream stream([&](const StreamEvent& e) {
+                if (e.kind != StreamEvent::Kind::command) return 0;
+                std::vector<std::string> replies = manager.execute(e.text, session);
+                std::string bytes;
+                for (const std::string& r : replies) bytes += r + "\n";
+                if (!bytes.empty()) write_all(child->to_child, bytes);
+                return static_cast<int>(replies.size());
+            });
+            for (;;) {
+                std::string out = session.read_output();
+                if (out.empty()) break;
+                stream.feed(out);
+                session.redraw();
+            }
+            stream.finish();
+        } catch (const Interrupted& i) {
+            interrupted = i.signal;
+        } catch (const ChildGone&) {
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        terminal.restore();
+        if (interrupted || !failure.empty()) ::kill(child->pid, SIGTERM);
+        ::close(child->to_child);
+        ::close(child->from_child);
+        session.drain_errors();
+        errors = session.errors();
+    }
+    int status = platform::wait_for_child(child->pid);
+    child_pid_for_handler = 0;
+    // The program's own message, now that the terminal is back.
+    std::cerr << errors;
+    if (!failure.empty()) {
+        std::cerr << "scrmgr: " << failure << '\n';
+        return 2;
+    }
+    if (interrupted) {
+        std::cerr << "scrmgr: interrupted; the program was stopped\n";
+        return 128 + *interrupted;
+    }
+    return status;
 }
 
 }  // namespace scrmgr

@@ -54,6 +54,8 @@ Manager::Manager(ScreenLibrary& library, std::string screens_folder)
 
 std::vector<std::string> Manager::execute(std::string_view command, KeySource& keys) {
     std::string word(command_word(command));
+    // "EXIT=RET=V,..." is taken as the EXIT command it was meant to be.
+    if (word.starts_with("EXIT=")) word = "EXIT";
     std::vector<std::string> replies;
     if (word == "USE") use_screen(command, false);
     else if (word == "OPEN") use_screen(command, true);
@@ -294,8 +296,10 @@ void Manager::scroll(std::string_view command, int direction) {
 void Manager::set_exit_map(std::string_view command) {
     // Each EXIT command gives the whole key map; keys it leaves out act as by default.
     exit_map_.clear();
+    std::string text(command);
+    if (text.starts_with("EXIT=")) text[4] = ',';
     for (int i = 1;; ++i) {
-        std::string_view item = command_item(command, i);
+        std::string_view item = command_item(text, i);
         if (item.empty()) break;
         std::size_t eq = item.find('=');
         if (eq == std::string_view::npos) continue;
@@ -362,6 +366,7 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
         std::string original = spot.button < 0 ? value(spot.field, spot.index) : std::string();
         edit_buffer_ = trimmed_right(original);
         std::size_t caret_pos = edit_buffer_.size();
+        bool touched = false;
         for (;;) {
             editing_ = text_field;
             if (field != nullptr)
@@ -379,16 +384,21 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
                 if (text_field) state_.values[{spot.field, spot.index}] = edit_buffer_;
             };
             if (key.code.empty()) {
-                if (field != nullptr && field->tick && (key.ch == ' ' || key.ch == 'x' || key.ch == 'X')) {
-                    bool ticked = !value(spot.field, spot.index).empty() && value(spot.field, spot.index)[0] != ' ';
-                    state_.values[{spot.field, spot.index}] = ticked && key.ch == ' ' ? " " : "X";
-                } else if (text_field && key.ch >= 0x20 && key.ch < 0x7f &&
-                           edit_buffer_.size() < static_cast<std::size_t>(field->width)) {
+                if (field != nullptr && field->tick && std::string_view(" yYxXnN").find(key.ch) != std::string_view::npos) {
+                    bool ticked = value(spot.field, spot.index).starts_with("Y");
+                    bool tick = key.ch == ' ' ? !ticked : (key.ch != 'n' && key.ch != 'N');
+                    state_.values[{spot.field, spot.index}] = tick ? "Y" : " ";
+                } else if (text_field && key.ch >= 0x20 && key.ch < 0x7f) {
+                    // The first key typed in a field replaces what it showed.
+                    if (!touched) edit_buffer_.clear(), caret_pos = 0;
+                    touched = true;
+                    if (edit_buffer_.size() >= static_cast<std::size_t>(field->width)) continue;
                     edit_buffer_.insert(caret_pos++, 1, key.ch);
                     state_.values[{spot.field, spot.index}] = edit_buffer_;
                 }
                 continue;
             }
+            if (!key.code.empty() && key.code != "RESIZE") touched = true;
             if (text_field && key.code == "BSP" && caret_pos > 0) {
                 edit_buffer_.erase(--caret_pos, 1);
                 state_.values[{spot.field, spot.index}] = edit_buffer_;
@@ -499,6 +509,7 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
     std::string original = value(name, index);
     edit_buffer_ = trimmed_right(original);
     std::size_t caret_pos = edit_buffer_.size();
+    bool touched = false;
     for (;;) {
         editing_ = true;
         caret_ = std::make_pair(p.row + f.row_of(index),
@@ -508,6 +519,8 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
         editing_ = false;
         caret_.reset();
         if (key.code.empty()) {
+            if (key.ch >= 0x20 && key.ch < 0x7f && !touched) edit_buffer_.clear(), caret_pos = 0;
+            touched = true;
             if (key.ch >= 0x20 && key.ch < 0x7f && edit_buffer_.size() < static_cast<std::size_t>(f.width)) {
                 edit_buffer_.insert(caret_pos++, 1, key.ch);
                 state_.values[{name, index}] = edit_buffer_;
@@ -515,6 +528,7 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
             continue;
         }
         std::string code = key.code;
+        touched = true;
         if (code == "RCLICK" && right_escape_) code = "ESC";
         std::string letter = letter_for(code);
         if (letter.empty()) {

@@ -93,13 +93,16 @@ FieldDef parse_field(LineParser& p) {
         if (o.starts_with("count=")) f.count = option_number(p, o, 1, 99);
         else if (o.starts_with("step=")) f.step = option_number(p, o, 1, screen_cols);
         else if (o == "across") f.across = true;
+        else if (o.starts_with("per_row=")) f.per_row = option_number(p, o, 1, screen_cols);
+        else if (o.starts_with("col_step=")) f.col_step = option_number(p, o, 1, screen_cols);
         else if (o == "tick") f.tick = true;
         else if (o == "list") f.list = true;
         else if (o == "input") f.input = true;
         else p.fail("unknown field option " + o);
     }
-    if (f.row_of(f.count) > screen_rows || f.col_of(f.count) + f.width - 1 > screen_cols)
-        p.fail("field " + f.name + " runs off the screen");
+    for (int i = 1; i <= f.count; ++i)
+        if (f.row_of(i) > screen_rows || f.col_of(i) + f.width - 1 > screen_cols)
+            p.fail("field " + f.name + " runs off the screen");
     return f;
 }
 

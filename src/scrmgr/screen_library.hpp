@@ -16,14 +16,22 @@ struct FieldDef {
     std::string name;
     int row = 1, col = 1, width = 1;  // of instance 1, relative to the screen
     int count = 1;                    // instances 1..count
-    int step = 1;                     // rows (or columns when across) between instances
-    bool across = false;
+    int step = 1;                     // rows between instances (columns when across)
+    bool across = false;              // instances side by side on one row
+    int per_row = 0;                  // a grid: this many instances per row ...
+    int col_step = 1;                 // ... this many columns apart
     bool tick = false;                // a check box: space toggles "X"
     bool list = false;                // rows of a scrolling list (SUP, SDOWN, FST, LST)
     bool input = false;               // takes input before any SELECT names the fields
 
-    int row_of(int i) const { return across ? row : row + (i - 1) * step; }
-    int col_of(int i) const { return across ? col + (i - 1) * step : col; }
+    int row_of(int i) const {
+        if (per_row > 0) return row + (i - 1) / per_row * step;
+        return across ? row : row + (i - 1) * step;
+    }
+    int col_of(int i) const {
+        if (per_row > 0) return col + (i - 1) % per_row * col_step;
+        return across ? col + (i - 1) * step : col;
+    }
 };
 
 // A region the user can choose: a menu item (numbered in order) or a

@@ -1,0 +1,204 @@
+#include "scrmgr/terminal.hpp"
+
+#include <clocale>
+#include <cstring>
+#include <ncursesw/curses.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace scrmgr {
+
+namespace {
+
+// What a fatal signal handler needs, prepared beforehand.
+struct termios saved_modes;
+bool saved_modes_valid = false;
+char reset_sequence[256];
+std::size_t reset_length = 0;
+
+void prepare_signal_restore() {
+    saved_modes_valid = ::tcgetattr(0, &saved_modes) == 0;
+    reset_length = 0;
+    for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
+        char* s = tigetstr(const_cast<char*>(cap));
+        if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
+        std::size_t n = std::strlen(s);
+        if (reset_length + n + 2 >= sizeof reset_sequence) break;
+        std::memcpy(reset_sequence + reset_length, s, n);
+        reset_length += n;
+    }
+    reset_sequence[reset_length++] = '\r';
+    reset_sequence[reset_length++] = '\n';
+}
+
+enum Pair : short { pair_normal = 1, pair_field, pair_highlight, pair_message, pair_error };
+
+int attribute(Attr a, bool colour) {
+    switch (a) {
+    case Attr::normal: return colour ? COLOR_PAIR(pair_normal) : A_NORMAL;
+    case Attr::field: return colour ? COLOR_PAIR(pair_field) | A_BOLD : A_BOLD;
+    case Attr::highlight: return colour ? COLOR_PAIR(pair_highlight) : A_REVERSE;
+    case Attr::message: return colour ? COLOR_PAIR(pair_message) : A_REVERSE;
+    case Attr::error: return colour ? COLOR_PAIR(pair_error) | A_BOLD : A_REVERSE | A_BOLD;
+    }
+    return A_NORMAL;
+}
+
+Key key_of(wint_t ch, bool function_key, int top, int left) {
+    if (function_key) {
+        switch (ch) {
+        case KEY_UP: return Key::named("UPA");
+        case KEY_DOWN: return Key::named("DNA");
+        case KEY_LEFT: return Key::named("LEA");
+        case KEY_RIGHT: return Key::named("RIA");
+        case KEY_PPAGE: return Key::named("PGU");
+        case KEY_NPAGE: return Key::named("PGD");
+        case KEY_HOME: return Key::named("HOM");
+        case KEY_END: return Key::named("END");
+        case KEY_BTAB: return Key::named("BAT");
+        case KEY_ENTER: return Key::named("RET");
+        case KEY_BACKSPACE: return Key::named("BSP");
+        case KEY_DC: return Key::named("DEL");
+        case KEY_MOUSE: {
+            MEVENT e;
+            if (getmouse(&e) != OK) return Key::named("");
+            Key k = Key::named((e.bstate & (BUTTON3_CLICKED | BUTTON3_PRESSED)) ? "RCLICK" : "CLICK");
+            if (!(e.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED)))
+                return Key::named("");
+            k.row = e.y - top + 1;
+            k.col = e.x - left + 1;
+            return k;
+        }
+        default:
+            for (int n = 1; n <= 10; ++n)
+                if (ch == static_cast<wint_t>(KEY_F(n))) return Key::named("FK" + std::to_string(n % 10));
+            return Key::named("");
+        }
+    }
+    switch (ch) {
+    case 27: return Key::named("ESC");
+    case '\r':
+    case '\n': return Key::named("RET");
+    case '\t': return Key::named("TAB");
+    case 127:
+    case 8: return Key::named("BSP");
+    case 3: return Key::named("INT");  // Ctrl-C in raw mode
+    default:
+        if (ch >= 0x20 && ch < 0x7f) return Key::typed(static_cast<char>(ch));
+        return Key::named("");
+    }
+}
+
+}  // namespace
+
+void restore_terminal_in_signal_handler() {
+    if (saved_modes_valid) ::tcsetattr(0, TCSAFLUSH, &saved_modes);
+    if (reset_length > 0) {
+        ssize_t ignored = ::write(1, reset_sequence, reset_length);
+        (void)ignored;
+    }
+}
+
+Terminal::Terminal() {
+    std::setlocale(LC_ALL, "");
+    struct termios before;
+    saved_modes_valid = ::tcgetattr(0, &before) == 0;
+    saved_modes = before;
+    set_escdelay(25);
+    if (initscr() == nullptr) throw std::runtime_error("cannot use this terminal");
+    active_ = true;
+    held_ = true;
+    prepare_signal_restore();
+    saved_modes = before;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    if (has_colors()) {
+        start_color();
+        init_pair(pair_normal, COLOR_WHITE, COLOR_BLUE);
+        init_pair(pair_field, COLOR_YELLOW, COLOR_BLUE);
+        init_pair(pair_highlight, COLOR_BLACK, COLOR_CYAN);
+        init_pair(pair_message, COLOR_BLACK, COLOR_WHITE);
+        init_pair(pair_error, COLOR_WHITE, COLOR_RED);
+    }
+}
+
+Terminal::~Terminal() { restore(); }
+
+void Terminal::restore() {
+    if (!active_) return;
+    active_ = false;
+    held_ = false;
+    endwin();
+}
+
+void Terminal::release() {
+    if (!active_ || !held_) return;
+    def_prog_mode();
+    endwin();
+    held_ = false;
+}
+
+void Terminal::resized() {
+    if (!active_) return;
+    endwin();
+    refresh();
+    clearok(curscr, TRUE);
+}
+
+void Terminal::draw(const Canvas& canvas, std::optional<std::pair<int, int>> caret, bool mouse) {
+    if (!active_) return;
+    if (!held_) {
+        reset_prog_mode();
+        clearok(curscr, TRUE);
+        held_ = true;
+    }
+    mousemask(mouse ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED) : 0, nullptr);
+    bool colour = has_colors();
+    int lines = LINES, cols = COLS;
+    too_small_ = lines < screen_rows || cols < screen_cols;
+    erase();
+    if (too_small_) {
+        curs_set(0);
+        mvaddstr(0, 0, "The screen manager needs a terminal of at least 80 x 25 characters.");
+        mvaddstr(1, 0, ("This one has " + std::to_string(cols) + " x " + std::to_string(lines) + ": please enlarge it.").c_str());
+        refresh();
+        return;
+    }
+    top_ = (lines - screen_rows) / 2;
+    left_ = (cols - screen_cols) / 2;
+    if (colour) bkgd(COLOR_PAIR(pair_normal));
+    for (int r = 1; r <= screen_rows; ++r) {
+        move(top_ + r - 1, left_);
+        for (int c = 1; c <= screen_cols; ++c) {
+            const Cell& cell = canvas.at(r, c);
+            attrset(attribute(cell.attr, colour));
+            addstr(cell.glyph.c_str());
+        }
+    }
+    attrset(A_NORMAL);
+    if (caret) {
+        curs_set(1);
+        move(top_ + caret->first - 1, left_ + caret->second - 1);
+    } else {
+        curs_set(0);
+        move(top_ + screen_rows - 1, left_ + screen_cols - 1);
+    }
+    refresh();
+}
+
+std::optional<Key> Terminal::read_key() {
+    wint_t ch = 0;
+    int rc = get_wch(&ch);
+    if (rc == ERR) return std::nullopt;
+    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) return Key::named("RESIZE");
+    // While the screen is too small only Ctrl-C counts.
+    Key k = key_of(ch, rc == KEY_CODE_YES, top_, left_);
+    if (too_small_ && k.code != "INT") return Key::named("");
+    return k;
+}
+
+}  // namespace scrmgr
