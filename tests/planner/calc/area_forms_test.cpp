@@ -142,10 +142,10 @@ TEST_F(AreaForms, A3BadEntryIsSkippedAloneAndNoted) {
 
 TEST_F(AreaForms, W1ReceiverAndPayerByArea) {
     Record r = form("W1");
-    r.right(6, 7, "3").at(8, "H").right(9, 10, "3").at(11, "2").right(12, 19, "1.50").at(20, "1");
+    r.right(6, 7, "3").at(8, "H").right(9, 10, "3").at(11, "1").right(12, 19, "1.50").at(20, "2");
     book(r);
-    EXPECT_EQ(m.calc.home_flow(1, 1, 8), 1500);
-    EXPECT_EQ(m.calc.area_fx_flow(2, 1, 2, 4), 1500);  // currency 1 is slot 1 of area 2
+    EXPECT_EQ(m.calc.home_flow(2, 1, 8), 1500);
+    EXPECT_EQ(m.calc.area_fx_flow(1, 1, 2, 4), 1500);  // currency 2 is slot 1 of area 1
     book(form("W1").right(6, 7, "3").at(8, "2").right(9, 10, "4").at(11, "Q").right(12, 19, "2").at(20, "2"));
     EXPECT_EQ(m.calc.area_local_flow(2, 1, 9), 20);
     book(form("W1").right(6, 7, "5").at(8, "1").right(9, 10, "3").at(11, "H").right(12, 19, "1").at(20, "2"));

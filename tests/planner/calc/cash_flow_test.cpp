@@ -43,9 +43,13 @@ bool all_zero(const Table& t) {
 
 TEST_F(Engine, AllZeroInputsGiveAllZeroResults) {
     m.calc.forms_period = 0;
+    forms[0].replace(30, 9, " 27 64 15");  // printer codes 1 to 3
     EXPECT_EQ(run(), quiet);
     EXPECT_EQ(m.calc.forms_period, 7);
     EXPECT_EQ(m.calc.forms_company, 3);
+    EXPECT_EQ(m.calc.printer_codes(1), 27);
+    EXPECT_EQ(m.calc.printer_codes(3), 15);
+    EXPECT_EQ(m.calc.printer_codes(16), 0);
     EXPECT_TRUE(all_zero(m.calc.area_fx_flow));
     EXPECT_TRUE(all_zero(m.calc.area_local_flow));
     EXPECT_TRUE(all_zero(m.calc.area_final));
@@ -145,6 +149,27 @@ TEST_F(Engine, LocalNegativeBalanceInterestAndSupplierCredit) {
     EXPECT_EQ(local(2, 1, 32), 0);
     EXPECT_EQ(local(3, 2, 23), 800);
     EXPECT_EQ(local(3, 1, 29), 16);
+}
+
+TEST_F(Engine, NegativeTotalValueIsCoveredBySupplierCreditUpToZero) {
+    m.company.payables_due(3, 3) = 200;
+    run();
+    EXPECT_EQ(m.calc.area_final(3, 6), -200);
+    EXPECT_EQ(m.calc.area_final(3, 7), 200);
+    EXPECT_EQ(m.calc.area_final(3, 10), 0);
+    EXPECT_EQ(m.calc.area_local_flow(3, 1, 31), 200);  // "Supplier Credit, principal"
+}
+
+TEST_F(Engine, CurrencyFiveNotInUseAddsNothing) {
+    m.company.extra_currency_count = 0;
+    for (int c = 1; c <= 5; ++c) m.company.exchange_rate(5, c) = m.company.exchange_rate(c, 5) = 0;
+    m.company.holdings(1, 5) = 1000;
+    m.company.ho_holdings(5) = 1000;
+    run();
+    EXPECT_EQ(m.calc.area_fx_flow(1, 4, 1, 14), 1000);
+    EXPECT_EQ(m.calc.area_final(1, 5), 0);
+    EXPECT_EQ(m.calc.area_final(1, 10), 0);
+    EXPECT_EQ(m.calc.home_final(5), 0);
 }
 
 TEST_F(Engine, AreaOpeningPositionsAndEstimatesAreAssigned) {
