@@ -26,11 +26,6 @@ constexpr FormCode form_codes[] = {
     {"H7", form_rules::book_h7}, {"L1", form_rules::book_l1}, {"L2", form_rules::book_l2},
 };
 
-std::string trimmed(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return std::string(name);
-}
-
 // Header (3I10, 16I3). The last record number, or nullopt when the header
 // is unusable (then nothing is booked and the header values stay).
 std::optional<int> read_header(PlannerModel& m, const std::string& file, std::string_view record) {
@@ -81,8 +76,8 @@ void load_decision_forms(PlannerModel& model, channel::Channel& ch) {
         report_missing_forms(ch);
         return;
     }
-    const std::string shown = trimmed(name);
     RecordStream file(name, decision_form_length);
+    const std::string& shown = file.display_name();
     const auto header = file.next();
     if (!header) {
         model.calc.skipped.note(shown + " record 1: the file is empty");

@@ -124,11 +124,6 @@ constexpr TransactionCode transaction_codes[] = {
     {"FH7 ", book_hedging},
 };
 
-std::string trimmed(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return std::string(name);
-}
-
 void report_missing_transactions(channel::Channel& ch) {
     std::string line1 = "Future transactions file was not found, process may be";
     line1.resize(57, ' ');
@@ -155,8 +150,8 @@ void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
         report_missing_transactions(ch);
         return;
     }
-    const std::string shown = trimmed(name);
     RecordStream file(name, future_transaction_length);
+    const std::string& shown = file.display_name();
     const auto header = file.next();
     if (!header) {
         model.calc.skipped.note(shown + " record 1: the file is empty");

@@ -21,6 +21,8 @@ public:
     // so CR LF and LF-only files read alike; a lone end-of-file mark (0x1A)
     // on the last line is not a record.
     std::optional<std::string_view> next();
+    // The name as the participant knows it ("A:DECFOR.TXT"), for messages.
+    const std::string& display_name() const { return name_; }
 
 private:
     std::unique_ptr<char[]> buffer_;
