@@ -1,0 +1,29 @@
+// COMPANY.DAT through the planner's loader, the name table and the save:
+// a file that loads must save, and saving what was loaded again must give
+// the same bytes.
+#include <cstdlib>
+
+#include "fuzz_support.hpp"
+#include "planner/app/startup.hpp"
+#include "planner/data/company_file.hpp"
+#include "platform/files.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace fuzz_support;
+    enter_scratch_folder();
+    put_file("COMPANY.DAT", as_text(data, size));
+    static planner::CompanyData company;
+    static shared::NameTable names;
+    try {
+        planner::load_company_data("COMPANY.DAT", company);
+    } catch (const platform::FileError&) {
+        return 0;
+    }
+    planner::build_name_table(company, names);
+    planner::save_company_data("COMPANY.DAT", company);
+    const std::string saved = file_bytes("COMPANY.DAT");
+    planner::load_company_data("COMPANY.DAT", company);
+    planner::save_company_data("COMPANY.DAT", company);
+    if (file_bytes("COMPANY.DAT") != saved) std::abort();  // the save is not stable
+    return 0;
+}

@@ -1,0 +1,55 @@
+// DECFOR.OTH, the other parties' forms: booked by the calculation, listed
+// for editing, and changed by delete, append and erase all, as the planner's
+// screens do it.
+#include "planner_fixture.hpp"
+#include "planner/calc/cash_flow.hpp"
+#include "planner/input/other_forms_file.hpp"
+#include "planner/input/other_forms_menus.hpp"
+#include "platform/files.hpp"
+
+namespace {
+
+void calculate(planner::PlannerModel& model) {
+    channel::MemoryTransport transport(fuzz_support::escape_replies());
+    channel::Channel ch(transport);
+    try {
+        planner::calculate_cash_flow(model, ch);
+    } catch (const platform::FileError&) {
+    }
+}
+
+void list_forms(planner::PlannerModel& model) {
+    channel::MemoryTransport transport(fuzz_support::escape_replies());
+    channel::Channel ch(transport);
+    try {
+        planner::list_other_party_forms(model, ch, 2);
+    } catch (const platform::FileError&) {
+    } catch (const channel::ChannelClosed&) {
+    }
+}
+
+void change_forms() {
+    try {
+        const int n = planner::open_forms_file("DECFOR.OTH");
+        for (int r = 1; r <= n && r <= 72; ++r) (void)planner::read_form_record("DECFOR.OTH", r);
+        if (n >= 2) planner::delete_form_record("DECFOR.OTH", 2);
+        planner::append_form_record("DECFOR.OTH", std::string(50, ' '));
+        planner::erase_all_form_records("DECFOR.OTH");
+    } catch (const platform::FileError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace fuzz_support;
+    static planner::PlannerModel model;
+    model = sample_planner();
+    put_file("DECFOR.TXT", sample_file("DECFOR.TXT"));
+    put_file("DECFOR.FUT", sample_file("DECFOR.FUT"));
+    put_file("DECFOR.OTH", as_text(data, size));
+    calculate(model);
+    list_forms(model);
+    change_forms();
+    return 0;
+}

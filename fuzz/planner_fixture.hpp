@@ -1,0 +1,36 @@
+// The planner harnesses share one loaded sample company: each input starts
+// from a copy of it, so a harness varies only its own file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "channel/channel.hpp"
+#include "fuzz_support.hpp"
+#include "planner/app/planner_model.hpp"
+#include "planner/app/startup.hpp"
+#include "planner/data/company_file.hpp"
+#include "planner/data/estimates_file.hpp"
+
+namespace fuzz_support {
+
+// The sample company loaded once, as start-up leaves it.
+inline const planner::PlannerModel& sample_planner() {
+    static const planner::PlannerModel* model = [] {
+        enter_scratch_folder();
+        put_file("COMPANY.DAT", sample_file("COMPANY.DAT"));
+        put_file("COMPANY.EST", sample_file("COMPANY.EST"));
+        auto* m = new planner::PlannerModel;
+        planner::load_estimates(m->files.estimates.view(), m->estimates);
+        planner::load_company_data(m->files.company_data.view(), m->company);
+        planner::build_name_table(m->company, m->names);
+        planner::fill_market_research_estimate(m->company, m->estimates);
+        return m;
+    }();
+    return *model;
+}
+
+// Replies for screens the loaders show (notices): Esc, again and again.
+inline std::vector<std::string> escape_replies(int count = 64) { return std::vector<std::string>(count, "ESC"); }
+
+}  // namespace fuzz_support
