@@ -30,7 +30,9 @@ public:
     std::string text() const;          // all rows, '\n' after each
 
 private:
-    std::array<std::array<Cell, screen_cols>, screen_rows> cells_{};
+    // Cells are blank by their own initializers; a braced initializer here
+    // crashes clang 14.
+    std::array<std::array<Cell, screen_cols>, screen_rows> cells_;
 };
 
 // Splits UTF-8 into one string per character (a bad byte stands alone).
