@@ -10,7 +10,7 @@
 
 namespace scrmgr {
 
-enum class Attr : unsigned char { normal, field, highlight, message, error };
+enum class Attr : unsigned char { normal, field, input, highlight, message, error };
 
 struct Cell {
     std::string glyph = " ";  // one character, UTF-8

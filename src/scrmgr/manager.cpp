@@ -4,6 +4,8 @@
 #include "scrmgr/reply_rules.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace scrmgr {
@@ -41,6 +43,16 @@ std::vector<std::string> conform(std::string_view command, std::vector<std::stri
     std::size_t wanted = second_reply_follows(shape, replies[0]) ? 2 : 1;
     replies.resize(wanted, "0");
     return replies;
+}
+
+// A number as a number field shows it; any other text as it is.
+std::string number_text(const std::string& v, int width, int decimals) {
+    std::optional<double> x = channel::parse_real(v);
+    if (!x) return v;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, *x);
+    if (static_cast<int>(std::strlen(buf)) > width) return std::string(static_cast<std::size_t>(width), '*');
+    return buf;
 }
 
 bool is_move_letter(const std::string& l) { return l == "N" || l == "P" || l == "U" || l == "D"; }
@@ -366,7 +378,7 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
         std::string original = spot.button < 0 ? value(spot.field, spot.index) : std::string();
         edit_buffer_ = trimmed_right(original);
         std::size_t caret_pos = edit_buffer_.size();
-        bool touched = false;
+        touched_ = false;
         for (;;) {
             editing_ = text_field;
             if (field != nullptr)
@@ -381,7 +393,7 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
             editing_ = false;
             caret_.reset();
             auto commit = [&] {
-                if (text_field) state_.values[{spot.field, spot.index}] = edit_buffer_;
+                if (text_field && touched_) state_.values[{spot.field, spot.index}] = edit_buffer_;
             };
             if (key.code.empty()) {
                 if (field != nullptr && field->tick && std::string_view(" yYxXnN").find(key.ch) != std::string_view::npos) {
@@ -390,15 +402,15 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
                     state_.values[{spot.field, spot.index}] = tick ? "Y" : " ";
                 } else if (text_field && key.ch >= 0x20 && key.ch < 0x7f) {
                     // The first key typed in a field replaces what it showed.
-                    if (!touched) edit_buffer_.clear(), caret_pos = 0;
-                    touched = true;
+                    if (!touched_) edit_buffer_.clear(), caret_pos = 0;
+                    touched_ = true;
                     if (edit_buffer_.size() >= static_cast<std::size_t>(field->width)) continue;
                     edit_buffer_.insert(caret_pos++, 1, key.ch);
                     state_.values[{spot.field, spot.index}] = edit_buffer_;
                 }
                 continue;
             }
-            if (!key.code.empty() && key.code != "RESIZE") touched = true;
+            if (text_field && (key.code == "BSP" || key.code == "DEL")) touched_ = true;
             if (text_field && key.code == "BSP" && caret_pos > 0) {
                 edit_buffer_.erase(--caret_pos, 1);
                 state_.values[{spot.field, spot.index}] = edit_buffer_;
@@ -509,7 +521,7 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
     std::string original = value(name, index);
     edit_buffer_ = trimmed_right(original);
     std::size_t caret_pos = edit_buffer_.size();
-    bool touched = false;
+    touched_ = false;
     for (;;) {
         editing_ = true;
         caret_ = std::make_pair(p.row + f.row_of(index),
@@ -519,8 +531,8 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
         editing_ = false;
         caret_.reset();
         if (key.code.empty()) {
-            if (key.ch >= 0x20 && key.ch < 0x7f && !touched) edit_buffer_.clear(), caret_pos = 0;
-            touched = true;
+            if (key.ch >= 0x20 && key.ch < 0x7f && !touched_) edit_buffer_.clear(), caret_pos = 0;
+            touched_ = true;
             if (key.ch >= 0x20 && key.ch < 0x7f && edit_buffer_.size() < static_cast<std::size_t>(f.width)) {
                 edit_buffer_.insert(caret_pos++, 1, key.ch);
                 state_.values[{name, index}] = edit_buffer_;
@@ -528,7 +540,7 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
             continue;
         }
         std::string code = key.code;
-        touched = true;
+        if (code == "BSP" || code == "DEL") touched_ = true;
         if (code == "RCLICK" && right_escape_) code = "ESC";
         std::string letter = letter_for(code);
         if (letter.empty()) {
@@ -541,10 +553,10 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
             else if (code == "ESC" || code == "RET" || code == "TAB" || code == "BAT" || code == "UPA" || code == "DNA" ||
                      code == "PGU" || code == "PGD" || code.starts_with("FK"))
                 letter = "A";
-            state_.values[{name, index}] = edit_buffer_;
+            if (touched_) state_.values[{name, index}] = edit_buffer_;
             if (letter.empty()) continue;
         }
-        if (letter == "C" || code == "ESC") {
+        if (letter == "C" || code == "ESC" || !touched_) {
             state_.values[{name, index}] = original;
             return {code, trimmed_right(original)};
         }
@@ -708,10 +720,13 @@ void Manager::draw_layer(Canvas& canvas, const Layer& layer, bool top) const {
                 auto it = state_.values.find({f.name, i});
                 bool here = top && state_.cursor.button < 0 && state_.cursor.field == f.name && state_.cursor.index == i &&
                             state_.cursor.screen == s;
-                if (it == state_.values.end() && !here) continue;
+                bool slot = top && !f.list && (selection_set_ ? (select_all_ || selected_.count(f.name) > 0) : (f.input || f.tick));
+                if (it == state_.values.end() && !here && !slot) continue;
                 std::string v = it == state_.values.end() ? std::string() : it->second;
+                if (here && editing_ && touched_) v = edit_buffer_;
+                else if (f.decimals >= 0) v = number_text(v, f.width, f.decimals);
                 canvas.put_cp437(p.row + f.row_of(i), p.col + f.col_of(i), v, f.width,
-                                 here && (caret_ || f.list) ? Attr::highlight : Attr::field);
+                                 here && (caret_ || f.list) ? Attr::highlight : slot ? Attr::input : Attr::field);
             }
         for (std::size_t b = 0; b < d.buttons.size(); ++b) {
             const ChoiceDef& c = d.buttons[b];

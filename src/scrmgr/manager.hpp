@@ -123,6 +123,7 @@ private:
     std::optional<std::pair<int, int>> caret_;
     std::string edit_buffer_;
     bool editing_ = false;
+    bool touched_ = false;  // the user changed the field being edited
     const MenuDef* hs_menu_ = nullptr;
     std::string hs_first_;
     int video_mode_ = 3;

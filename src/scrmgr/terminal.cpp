@@ -32,12 +32,13 @@ void prepare_signal_restore() {
     reset_sequence[reset_length++] = '\n';
 }
 
-enum Pair : short { pair_normal = 1, pair_field, pair_highlight, pair_message, pair_error };
+enum Pair : short { pair_normal = 1, pair_field, pair_input, pair_highlight, pair_message, pair_error };
 
 int attribute(Attr a, bool colour) {
     switch (a) {
     case Attr::normal: return colour ? COLOR_PAIR(pair_normal) : A_NORMAL;
     case Attr::field: return colour ? COLOR_PAIR(pair_field) | A_BOLD : A_BOLD;
+    case Attr::input: return colour ? COLOR_PAIR(pair_input) : A_UNDERLINE;
     case Attr::highlight: return colour ? COLOR_PAIR(pair_highlight) : A_REVERSE;
     case Attr::message: return colour ? COLOR_PAIR(pair_message) : A_REVERSE;
     case Attr::error: return colour ? COLOR_PAIR(pair_error) | A_BOLD : A_REVERSE | A_BOLD;
@@ -120,6 +121,7 @@ Terminal::Terminal() {
         start_color();
         init_pair(pair_normal, COLOR_WHITE, COLOR_BLUE);
         init_pair(pair_field, COLOR_YELLOW, COLOR_BLUE);
+        init_pair(pair_input, COLOR_BLACK, COLOR_WHITE);
         init_pair(pair_highlight, COLOR_BLACK, COLOR_CYAN);
         init_pair(pair_message, COLOR_BLACK, COLOR_WHITE);
         init_pair(pair_error, COLOR_WHITE, COLOR_RED);
