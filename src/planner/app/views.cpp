@@ -188,8 +188,9 @@ struct ViewsMenu {
             return Next::currency_list;
         }
         const int last_kind = view_currency == own_currency ? final_results_kind : 3;
-        if (kind < 1 || kind > last_kind) return Next::currency_list;  // the list's way back
-        view_kind = kind;
+        // The way back is remembered too: the list comes back highlighting it.
+        if (kind >= 1 && kind <= last_kind + 1) view_kind = kind;
+        if (kind < 1 || kind > last_kind) return Next::currency_list;
         show(kind);
         ch.send("RESTORE");
         return Next::kind_list;

@@ -267,3 +267,26 @@ TEST(ViewsMenu, HomeOfficeInItsOwnAndInAnotherCurrency) {
     append(expected, area_list(4));
     EXPECT_EQ(menu_commands(all), expected);
 }
+
+TEST(ViewsMenu, TheKindListHighlightsTheWayBackLastChosen) {
+    MenuRun r({
+        "RET", "1",
+        "6", "31", "RET", "2",   // area 1 in PESO
+        "RET", "4", "0",         // the list's way back: to the currency list
+        "6", "31", "RET", "1",   // the own currency
+        "RET", "5", "0",         // the own-currency list's way back
+        "6", "31", "ESC", "ESC",
+    });
+    const Commands all = r.run();
+    Commands expected{"EXIT,ESC=A"};
+    append(expected, area_list(1));
+    append(expected, currency_list(1, "CROWN"));
+    append(expected, {"SAVE", "USE,CFL3.AID," + n11(5) + ",46", "DISPLAY,BM,= ", "DISPLAY,EM,= ",
+                      "MENU," + n11(1) + ",RC", "YMENU"});
+    append(expected, currency_list(1, "CROWN"));
+    append(expected, {"SAVE", "USE,CFL3.AID," + n11(4) + ",46", "DISPLAY,OPOP,=4.FINAL RESULT FOR AREA",
+                      "MENU," + n11(4) + ",RC", "YMENU"});
+    append(expected, currency_list(1, "CROWN"));
+    append(expected, area_list(1));
+    EXPECT_EQ(menu_commands(all), expected);
+}
