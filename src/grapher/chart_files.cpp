@@ -56,7 +56,13 @@ std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
 }
 
 void write_chart_data(const ChartData& chart, const ChartLayout& layout) {
-    platform::replace_file_atomically(chart_data_file, chart_data_text(chart, layout));
+    try {
+        platform::replace_file_atomically(chart_data_file, chart_data_text(chart, layout));
+    } catch (const platform::FileError&) {
+        // An older chart's file must not stand in for this one.
+        delete_chart_data();
+        throw;
+    }
 }
 
 void delete_chart_data() {
@@ -93,7 +99,17 @@ void copy_chart_data(std::string_view appended) {
     std::string text;
     for (std::string_view line : lines_of(chart_data)) add_line(text, padded(line, 80));
     text += appended;
-    platform::replace_file_atomically(graph_data_file, text);
+    try {
+        platform::replace_file_atomically(graph_data_file, text);
+    } catch (const platform::FileError&) {
+        // The graph program is not started; an older graph file must not be
+        // left for it to draw next time.
+        try {
+            platform::delete_file(graph_data_file);
+        } catch (const platform::FileError&) {
+        }
+        throw;
+    }
 }
 
 void draw_chart(channel::Channel& ch, int& code) {
