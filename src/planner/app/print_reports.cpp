@@ -30,9 +30,15 @@ constexpr int home_own_rows = 18;
 
 std::string caption_of(const ListBuffer& list, int i) { return list.caption(i).str(); }
 
+// Only the entries a printed block can use are blanked; the rest of the
+// list buffer is left as the last screen filled it.
+constexpr int block_entries = 50;
+
 void clear(ListBuffer& list) {
-    list.caption.fill(ListCaption{});
-    list.value.fill(0.0);
+    for (int i = 1; i <= block_entries; ++i) {
+        list.caption(i) = ListCaption{};
+        list.value(i) = 0.0;
+    }
 }
 
 // Where the printed statements word a line differently from the view.

@@ -430,3 +430,16 @@ TEST(PrintedReports, InstitutionLineIsCentredOnItsLength) {
         EXPECT_EQ(lines[3], "TRAVONA 2000 --" + field + "PAGE: 001") << c.institution << "|" << c.subtitle;
     }
 }
+
+TEST(PrintedReports, OnlyTheFirstFiftyListEntriesAreBlanked) {
+    auto m = small_company();
+    for (int i = 1; i <= 70; ++i) m->list.caption(i).assign("KEPT"), m->list.value(i) = -1;
+    planner::home_office_report(*m, fixed_setup());
+    planner::area_report(*m, 1, fixed_setup());
+    EXPECT_EQ(m->list.caption(50).str(), std::string(50, ' '));
+    EXPECT_EQ(m->list.value(50), 0.0);
+    for (int i = 51; i <= 70; ++i) {
+        EXPECT_EQ(m->list.caption(i).str().substr(0, 4), "KEPT") << i;
+        EXPECT_EQ(m->list.value(i), -1) << i;
+    }
+}
