@@ -103,23 +103,6 @@ constexpr std::array<ViewRow, 13> home_own_receipts{{
     {"INITIAL HOLDINGS+RECEIPTS", 1, 26},
 }};
 
-// As in the home-office currency, but row 11 buys the currency instead.
-constexpr std::array<ViewRow, 13> home_other_receipts{{
-    {"Initial Holdings", 1, 1},
-    {"Repatriation or To Home Office from Areas", 1, 2},
-    {"Interests on Government Securities", 1, 3},
-    {"Bonds Issued", 1, 4},
-    {"Bank Loans", 1, 5},
-    {"Payments received from Inter-Company Loans", 1, 6},
-    {"Payments IN from Hedging", 1, 7},
-    {"Services Payments IN", 1, 8},
-    {"Inter-Company Loans (Borrowing)", 1, 10},
-    {"Last period Government Securities", 1, 11},
-    {" purchase", 1, 9, before},
-    {"License Income", 1, 20},
-    {"INITIAL HOLDINGS+RECEIPTS", 1, 26},
-}};
-
 constexpr std::array<ViewRow, 18> home_own_disbursements{{
     {"From Home Office to Areas", 2, 2},
     {"Investment in Government Securities", 2, 3},
@@ -141,18 +124,23 @@ constexpr std::array<ViewRow, 18> home_own_disbursements{{
     {"TOTAL DISBURSEMENTS", 2, 26},
 }};
 
-constexpr std::array<ViewRow, 10> home_other_disbursements{{
-    {"From Home Office to Areas", 2, 2},
-    {"Investment in Government Securities", 2, 3},
-    {"Payments on Bonds", 2, 4},
-    {"Payments on Loans", 2, 5},
-    {"Inter-Company Loans (Lending)", 2, 6},
-    {"Payments OUT from Hedging", 2, 7},
-    {"Services Payments OUT", 2, 8},
-    {" sale", 2, 9, before},
-    {"License Expense", 2, 20},
-    {"TOTAL DISBURSEMENTS", 2, 26},
-}};
+// In a currency other than its own the home office buys that currency on
+// receipts row 11, and its disbursements are the first seven rows of the
+// home-office currency, the sale of the currency, licences and the total.
+constexpr std::array<ViewRow, 13> home_other_receipts = [] {
+    std::array<ViewRow, 13> rows = home_own_receipts;
+    rows[10] = {" purchase", 1, 9, before};
+    return rows;
+}();
+
+constexpr std::array<ViewRow, 10> home_other_disbursements = [] {
+    std::array<ViewRow, 10> rows{};
+    for (std::size_t i = 0; i < 7; ++i) rows[i] = home_own_disbursements[i];
+    rows[7] = {" sale", 2, 9, before};
+    rows[8] = {"License Expense", 2, 20};
+    rows[9] = {"TOTAL DISBURSEMENTS", 2, 26};
+    return rows;
+}();
 
 constexpr std::array<ViewRow, 5> home_own_balance{{
     {"Balance before interest", 1, 27},
