@@ -5,7 +5,8 @@
 namespace scrmgr {
 
 const char* const usage_text =
-    "usage: scrmgr --decode < OUTPUT\n"
+    "usage: scrmgr --version\n"
+    "       scrmgr --decode < OUTPUT\n"
     "       scrmgr --script FILE [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n";
 
@@ -31,7 +32,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
     };
     for (; i < argv.size(); ++i) {
         const std::string& a = argv[i];
-        if (a == "--decode") {
+        if (a == "--version") {
+            o.mode = Options::Mode::version;
+            return o;
+        } else if (a == "--decode") {
             o.mode = Options::Mode::decode;
         } else if (a == "--script") {
             auto v = value_of(a);

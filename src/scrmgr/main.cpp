@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     }
     try {
         switch (options->mode) {
+        case scrmgr::Options::Mode::version:
+            std::cout << "scrmgr 1.0: headless (--decode, --script) and interactive terminal screen manager\n";
+            return 0;
         case scrmgr::Options::Mode::decode: {
             std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
             scrmgr::decode_output(bytes, std::cout);
