@@ -44,33 +44,35 @@ void close_list_screen(channel::Channel& ch, bool with_hint) {
     ch.send("CLOSE");
 }
 
+using FillLines = int (*)(const PlannerModel&, int, ListBuffer&);
+using StoreLines = int (*)(PlannerModel&, int, const ListBuffer&);
+
+// Fills the list, lets the participant edit it and stores every value back:
+// leaving always keeps the changes.
+void edit_list_screen(PlannerModel& model, channel::Channel& ch, std::string_view screen, int area,
+                      bool with_hint, FillLines fill, StoreLines store) {
+    const int n = fill(model, area, model.list);
+    open_list_screen(model, ch, screen, area, with_hint);
+    edit_list_values(model, ch, n);
+    close_list_screen(ch, with_hint);
+    store(model, area, model.list);
+}
+
 constexpr int home_office = 4;
 
 }  // namespace
 
 void edit_area_assumptions(PlannerModel& model, channel::Channel& ch, int area) {
-    const int n = fill_assumption_lines(model, area, model.list);
-    open_list_screen(model, ch, "CF3.AID", area, true);
-    edit_list_values(model, ch, n);
-    close_list_screen(ch, true);
-    store_assumption_lines(model, area, model.list);
+    edit_list_screen(model, ch, "CF3.AID", area, true, fill_assumption_lines, store_assumption_lines);
 }
 
 void edit_home_office_assumptions(PlannerModel& model, channel::Channel& ch) {
-    const int n = fill_assumption_lines(model, home_office, model.list);
-    open_list_screen(model, ch, "CF3.AID", home_office, false);
-    edit_list_values(model, ch, n);
-    close_list_screen(ch, false);
-    store_assumption_lines(model, home_office, model.list);
+    edit_list_screen(model, ch, "CF3.AID", home_office, false, fill_assumption_lines, store_assumption_lines);
 }
 
 void edit_area_estimates(PlannerModel& model, channel::Channel& ch, int area) {
     if (area < 1 || area > 3) area = home_office;
-    const int n = fill_estimate_lines(model, area, model.list);
-    open_list_screen(model, ch, "CF4.AID", area, true);
-    edit_list_values(model, ch, n);
-    close_list_screen(ch, true);
-    store_estimate_lines(model, area, model.list);
+    edit_list_screen(model, ch, "CF4.AID", area, true, fill_estimate_lines, store_estimate_lines);
 }
 
 void edit_home_office_estimates(PlannerModel& model, channel::Channel& ch) {
