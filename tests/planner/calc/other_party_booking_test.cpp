@@ -112,6 +112,48 @@ TEST_F(OtherPartyBooking, LoansAndRepaymentsLenderFirst) {
     EXPECT_EQ(home(5, 2, 5), 22000);
 }
 
+// Each form books exactly one line and nothing anywhere else.
+TEST_F(OtherPartyBooking, EachSideOnItsOwnLineOnly) {
+    struct OneLine {
+        const char* name;
+        const char* form;
+        double (*line)(const PlannerModel&);
+        double amount;
+    };
+    const OneLine cases[] = {
+        {"H6 buyer pays in its area's currency", "H6 71 32X1    1.002    5.00 50 50  0NS 7",
+         [](const PlannerModel& p) { return p.calc.area_local_flow(2, 2, 18); }, 2500},
+        {"W1 paid from an area in its currency", "W1 9H 322   10.00",
+         [](const PlannerModel& p) { return p.calc.area_local_flow(2, 2, 19); }, 10000},
+        {"W1 paid from area 1 in currency 4 (slot 3)", "W1 9H 314   10.00",
+         [](const PlannerModel& p) { return p.calc.area_fx_flow(1, 3, 2, 4); }, 10000},
+        {"W1 received at the home office", "W1 3H 914   10.00",
+         [](const PlannerModel& p) { return p.calc.home_flow(4, 1, 8); }, 10000},
+        {"W2 sold in area 2 for currency 5 (slot 4)", "W2 32X1995  100.00",
+         [](const PlannerModel& p) { return p.calc.area_fx_flow(2, 4, 1, 6); }, 100000},
+        {"W2 bought in area 1 in its currency", "W2 91X1 31  100.00",
+         [](const PlannerModel& p) { return p.calc.area_local_flow(1, 2, 20); }, 100000},
+        {"L2 lender only", "L2  12 3 94   10.00    1.00",
+         [](const PlannerModel& p) { return p.calc.home_flow(4, 1, 6); }, 11000},
+        {"H7 party A, A pays now in currency 1", "H7 31   50.00 7 95   70.00 9",
+         [](const PlannerModel& p) { return p.calc.home_flow(1, 2, 7); }, 50000},
+    };
+    for (const OneLine& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.calc.area_fx_flow.fill(0);
+        m.calc.area_local_flow.fill(0);
+        m.calc.home_flow.fill(0);
+        book({c.form});
+        double everything = 0;
+        for (double v : m.calc.area_fx_flow) everything += v;
+        for (double v : m.calc.area_local_flow) everything += v;
+        for (double v : m.calc.home_flow) everything += v;
+        EXPECT_EQ(c.line(m), c.amount);
+        EXPECT_EQ(everything, c.amount);
+    }
+    EXPECT_EQ(m.calc.skipped.count, 0);
+}
+
 TEST_F(OtherPartyBooking, UnusableFormsAreSkippedAndReported) {
     book({"XX 3991  100.00",                  // cancelled: silently skipped
           "L1 3996  100.00",                  // currency 6

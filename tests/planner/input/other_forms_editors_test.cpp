@@ -54,6 +54,7 @@ TEST_F(FormEditors, AcceptedFormsAreAppendedWithTheirExactBytes) {
         {"H7 quarters equal to the current one", edit_form_h7, {"7", "1", "10", "8", "5", "4", "20", "8"},
          "H7 71   10.00 8 54   20.00 8"},
         {"W1 own company pays", edit_form_w1, {"12", "1", "5", "H", "2", "12.5"}, "W1121 5H2   12.50"},
+        {"W1 own company receives from 99", edit_form_w1, {"5", "2", "99", "H", "4", "3"}, "W1 5299H4    3.00"},
         {"W2 own seller, buyer 99", edit_form_w2, {"5", "3", "Y", "2", "99", "3", "800"}, "W2 53Y2993  800.00"},
         {"L1 other lender", edit_form_l1, {"12", "5", "4", "250"}, "L112 54  250.00"},
         {"L2 amortization equal to the balance", edit_form_l2, {"77", "12", "5", "4", "250", "3"},
