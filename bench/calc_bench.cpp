@@ -150,6 +150,29 @@ void BM_ReadAndSplitBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same with the bytes read in one piece (no name mapping, no per-byte copy).
+void BM_ReadAndSplitRaw(benchmark::State& state) {
+    const ForFolder folder("SUITE_DRIVE_B");
+    write_forms(folder.dir(), static_cast<int>(state.range(0)));
+    const fs::path path = folder.dir() / "DECFOR.TXT";
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(fs::file_size(path), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::string_view rest = bytes;
+        std::size_t records = 0;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find("\r\n");
+            std::string_view record = rest.substr(0, end);
+            benchmark::DoNotOptimize(record.data());
+            ++records;
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_CalculateSampleCompany(benchmark::State& state) {
     if (!fs::exists(fs::path(SAMPLE_DIR) / "COMPANY.DAT")) {
         state.SkipWithError("no sample company (build the sample_company target)");
@@ -180,5 +203,6 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
 BENCHMARK(BM_CalculateSampleCompany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateGeneratedForms)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitBaseline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAndSplitRaw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

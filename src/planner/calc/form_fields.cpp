@@ -1,9 +1,10 @@
 #include "planner/calc/form_fields.hpp"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "planner/calc/cash_flow.hpp"
@@ -13,6 +14,8 @@ namespace planner {
 namespace {
 
 constexpr std::size_t max_digits = 40;
+constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 std::string format_value(double value) {
     if (auto w = whole_number(value)) return std::to_string(*w);
@@ -26,43 +29,65 @@ std::string positions(int first, int last) {
                          : "positions " + std::to_string(first) + "-" + std::to_string(last);
 }
 
+// The slow path for long numbers: the digits with the point where it
+// belongs, rounded by strtod, so "12345" read as F8.2 is exactly the double
+// of "123.45". The field is known to be a number.
+double read_long_number(std::string_view field, bool negative, int count, int point_at) {
+    char text[max_digits * 2 + 8];
+    std::size_t n = 0;
+    text[n++] = negative ? '-' : '+';
+    text[n++] = '0';
+    int seen = 0;
+    for (int i = point_at; i < 0; ++i) {
+        if (i == point_at) text[n++] = '.';
+        text[n++] = '0';
+    }
+    for (char ch : field) {
+        if (ch < '0' || ch > '9') continue;
+        if (seen == point_at && point_at >= 0) text[n++] = '.';
+        text[n++] = ch;
+        ++seen;
+    }
+    if (point_at >= count) text[n++] = '.';
+    text[n] = '\0';
+    return std::strtod(text, nullptr);
+}
+
 }  // namespace
 
 std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
-    char digits[max_digits];
-    std::size_t count = 0;
+    std::uint64_t mantissa = 0;
+    int count = 0;
     int point_at = -1;
-    char sign = '+';
+    bool negative = false;
     bool sign_seen = false;
     for (char ch : field) {
-        if (ch == ' ') continue;
-        if ((ch == '+' || ch == '-') && !sign_seen && count == 0 && point_at < 0) {
-            sign = ch;
-            sign_seen = true;
-        } else if (ch >= '0' && ch <= '9') {
-            if (count == max_digits) return std::nullopt;
-            digits[count++] = ch;
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(ch)) - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++count;
+        } else if (ch == ' ') {
         } else if (ch == '.' && point_at < 0) {
-            point_at = static_cast<int>(count);
+            point_at = count;
+        } else if ((ch == '+' || ch == '-') && !sign_seen && count == 0 && point_at < 0) {
+            negative = ch == '-';
+            sign_seen = true;
         } else {
             return std::nullopt;
         }
     }
     if (count == 0) return 0.0;
-    if (point_at < 0) point_at = static_cast<int>(count) - decimals;
+    if (count > static_cast<int>(max_digits)) return std::nullopt;
+    if (point_at < 0) point_at = count - decimals;
+    const int fraction_digits = count - point_at;
 
-    // Rebuild the number with its point where it belongs and let strtod
-    // round it, so "12345" read as F8.2 is exactly the double of "123.45".
-    char text[max_digits * 2 + 8];
-    std::size_t n = 0;
-    text[n++] = sign;
-    text[n++] = '0';
-    for (int i = 0; i < point_at; ++i) text[n++] = digits[i];
-    text[n++] = '.';
-    for (int i = point_at; i < 0; ++i) text[n++] = '0';
-    for (int i = std::max(point_at, 0); i < static_cast<int>(count); ++i) text[n++] = digits[i];
-    text[n] = '\0';
-    return std::strtod(text, nullptr);
+    // Up to 15 digits the mantissa and the power of ten are exact doubles, so
+    // one division rounds exactly as reading the decimal text would.
+    if (count <= 15 && fraction_digits >= 0 && fraction_digits < static_cast<int>(std::size(powers_of_ten))) {
+        const double value = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+        return negative ? -value : value;
+    }
+    return read_long_number(field, negative, count, point_at);
 }
 
 std::optional<double> parse_fixed_integer(std::string_view field) {

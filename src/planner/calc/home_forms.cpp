@@ -42,12 +42,10 @@ void book_securities_entry(PlannerModel& m, FormReader& f, int e) {
     const int at = 8 + 9 * (e - 1);
     f.start_entry();
     const double c_value = f.number(at, at);
-    const double amount = f.number(at + 1, at + 8, 2);
-    if (!f.ok()) return;
-    if (!(c_value >= 1 && c_value <= 4 + m.company.extra_currency_count)) return;
+    if (!f.ok() || !(c_value >= 1 && c_value <= 4 + m.company.extra_currency_count)) return;
     const int c = f.currency(c_value);
+    const double A = f.number(at + 1, at + 8, 2) * 1000;
     if (!f.ok()) return;
-    const double A = amount * 1000;
     m.calc.home_flow(c, 2, 3) += A;
     m.calc.home_flow(c, 1, 3) += m.company.ho_govsec_rate(c) * A / 100;
 }
@@ -56,13 +54,13 @@ void book_bond_entry(PlannerModel& m, FormReader& f, int e) {
     const int at = 53 + 17 * (e - 1);
     f.start_entry();
     const double c_value = f.number(at, at);
-    const double amount = f.number(at + 1, at + 8, 2);
-    const double rate = f.number(at + 9, at + 16, 2);
     if (!f.ok() || c_value <= 0) return;
     const int c = f.currency(c_value);
-    const double A = amount * 1000;
+    const double A = f.number(at + 1, at + 8, 2) * 1000;
+    const double rate = f.number(at + 9, at + 16, 2);
+    if (!f.ok()) return;
     const double payment = bond_payment(A, rate, m.company.bond_term_periods);
-    if (!f.ok() || !finite_payment(f, payment)) return;
+    if (!finite_payment(f, payment)) return;
     m.calc.home_flow(c, 1, 4) += A;
     m.calc.home_flow(c, 2, 4) += payment;
 }

@@ -1,5 +1,6 @@
 #include "planner/calc/record_stream.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,20 +24,52 @@ RecordStream::RecordStream(std::string_view dos_name, std::size_t record_length)
     : buffer_(new char[buffer_size]), length_(record_length), name_(trimmed(dos_name)) {
     const auto path = platform::resolve_dos_name(dos_name);
     if (!path) throw platform::FileError(name_ + ": not a usable file name or drive");
-    in_.rdbuf()->pubsetbuf(buffer_.get(), buffer_size);
-    in_.open(*path, std::ios::binary);
-    if (!in_) throw platform::FileError(name_ + ": cannot open: " + std::strerror(errno));
+    file_ = std::fopen(path->c_str(), "rb");
+    if (!file_) throw platform::FileError(name_ + ": cannot open: " + std::strerror(errno));
+    record_.reserve(record_length);
+}
+
+RecordStream::~RecordStream() {
+    if (file_) std::fclose(file_);
+}
+
+// Moves the unread bytes to the front and reads more; false when nothing more came.
+bool RecordStream::refill() {
+    if (at_eof_) return false;
+    const std::size_t kept = end_ - begin_;
+    std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
+    const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size - end_, file_);
+    if (std::ferror(file_)) throw platform::FileError(name_ + ": read error: " + std::strerror(errno));
+    end_ += got;
+    if (got == 0) at_eof_ = true;
+    return got > 0;
 }
 
 std::optional<std::string_view> RecordStream::next() {
-    if (!std::getline(in_, line_)) {
-        if (in_.bad()) throw platform::FileError(name_ + ": read error");
-        return std::nullopt;
+    record_.clear();
+    for (;;) {
+        const char* start = buffer_.get() + begin_;
+        const std::size_t available = end_ - begin_;
+        const void* newline = std::memchr(start, '\n', available);
+        if (newline) {
+            const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+            record_.append(start, n);
+            begin_ += n + 1;
+            break;
+        }
+        // A line longer than the buffer keeps only what a record can hold.
+        record_.append(start, std::min(available, length_ + 1 - std::min(record_.size(), length_ + 1)));
+        begin_ = end_;
+        if (!refill()) {
+            if (record_.empty() || record_ == "\x1A") return std::nullopt;  // end, or a lone end-of-file mark
+            break;
+        }
     }
-    if (in_.eof() && line_ == "\x1A") return std::nullopt;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-    line_.resize(length_, ' ');
-    return std::string_view(line_);
+    if (!record_.empty() && record_.back() == '\r') record_.pop_back();
+    record_.resize(length_, ' ');
+    return std::string_view(record_);
 }
 
 }  // namespace planner

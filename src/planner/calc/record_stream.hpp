@@ -1,9 +1,9 @@
 // A forms file read front to back, one fixed-length record at a time, with
-// one record's buffer: the calculation reads every record once, so it needs
-// neither positioning nor an index of record starts.
+// one buffer of fixed size: the calculation reads every record once, so it
+// needs neither positioning nor an index of record starts.
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,9 @@ class RecordStream {
 public:
     // Opens the file named as DOS does ("d:NAME.EXT"); throws platform::FileError.
     RecordStream(std::string_view dos_name, std::size_t record_length);
+    ~RecordStream();
+    RecordStream(const RecordStream&) = delete;
+    RecordStream& operator=(const RecordStream&) = delete;
 
     // The next record, blank-padded or cut to the record length, valid until
     // the next call; nullopt at the end. A CR before the line end is dropped,
@@ -25,9 +28,13 @@ public:
     const std::string& display_name() const { return name_; }
 
 private:
+    bool refill();
+    std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
-    std::ifstream in_;
-    std::string line_;
+    std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+    std::size_t end_ = 0;
+    bool at_eof_ = false;
+    std::string record_;
     std::size_t length_;
     std::string name_;
 };

@@ -1,6 +1,7 @@
 // Field reading, rounding, loan, bond, freight and interest rules.
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "calc_fixture.hpp"
 #include "planner/calc/booking_rules.hpp"
@@ -140,4 +141,30 @@ TEST(PeriodMismatch, TextWithTwoPositionNumbers) {
     EXPECT_EQ(period_mismatch_text(99, 12), "Company data is for period ** while forms are for period 12.");
     EXPECT_EQ(period_field(-5), "-5");
     EXPECT_EQ(period_field(-10), "**");
+}
+
+TEST(FixedNumber, RoundsLikeReadingTheDecimalText) {
+    // Short numbers take a shortcut; long ones go through strtod. Both must
+    // give the double nearest to the decimal value.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int length = 1 + static_cast<int>(rng() % 20);
+        std::string digits;
+        for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + rng() % 10);
+        const int decimals = static_cast<int>(rng() % 3);
+        const bool with_point = rng() % 2 == 0;
+        const int point = with_point ? static_cast<int>(rng() % (length + 1)) : length - decimals;
+        std::string field = (rng() % 4 == 0 ? "-" : "") + digits;
+        std::string text = digits;
+        if (point >= 0) {
+            text.insert(static_cast<std::size_t>(point), ".");
+        } else {
+            text = "." + std::string(static_cast<std::size_t>(-point), '0') + text;
+        }
+        if (with_point) field.insert(field.size() - digits.size() + static_cast<std::size_t>(point), ".");
+        const double expected = std::strtod(((field[0] == '-' ? "-" : "") + text).c_str(), nullptr);
+        const auto got = parse_fixed_number(" " + field, decimals);
+        ASSERT_TRUE(got) << field;
+        ASSERT_EQ(*got, expected) << field << " decimals " << decimals;
+    }
 }
