@@ -25,14 +25,23 @@ std::string forms_file_display_name(std::string_view dos_name) { return trimmed(
 
 namespace {
 
-bool has_bare_line_feed(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return true;
-    return false;
+// Every line 50 characters and CR LF; a last record without its line end
+// is completed when the file is next changed.
+bool holds_fixed_records(const std::string& bytes) {
+    std::size_t start = 0;
+    for (; start + forms_record_stride <= bytes.size(); start += forms_record_stride) {
+        const std::string_view text(bytes.data() + start, record_length);
+        if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+        if (bytes[start + record_length] != '\r' || bytes[start + record_length + 1] != '\n') return false;
+    }
+    return bytes.find('\n', start) == std::string::npos;
 }
 
-// A file whose lines end in LF only (copied through another system) is read
-// line by line and kept as records of 50 characters and CR LF.
+// A file whose lines are not all 50 characters and CR LF (lines ending in
+// LF only, or trailing blanks cut by an editor) is read line by line, as the
+// calculation reads it, and kept as records of 50 characters and CR LF;
+// read by byte position, its records would not be the ones the calculation
+// books, and a form added to it would land where the calculation never looks.
 std::string as_fixed_records(const std::string& bytes) {
     std::string records;
     std::size_t start = 0;
@@ -51,7 +60,7 @@ std::string as_fixed_records(const std::string& bytes) {
 }  // namespace
 
 FormsFile::FormsFile(std::string_view dos_name) : name_(dos_name), bytes_(platform::read_whole_file(dos_name)) {
-    if (has_bare_line_feed(bytes_)) bytes_ = as_fixed_records(bytes_);
+    if (!holds_fixed_records(bytes_)) bytes_ = as_fixed_records(bytes_);
 }
 
 int FormsFile::count() const {

@@ -120,6 +120,16 @@ TEST_F(FormsFileTest, LinesEndingInLineFeedOnlyAreReadLineByLine) {
     EXPECT_EQ(file(), forms_bytes({count_record(2), "H4 b", "H4 b"}));
 }
 
+// An editor that cuts trailing blanks leaves lines shorter than 50: the
+// forms are still the records the calculation books, and a new form goes
+// after them.
+TEST_F(FormsFileTest, LinesCutShortAreReadLineByLine) {
+    drive.write("DECFOR.OTH", "         3\r\nH3 a\r\n" + forms_test::padded("H4 b") + "\r\n");
+    EXPECT_EQ(read_form_record(name, 2), forms_test::padded("H3 a"));
+    EXPECT_EQ(append_form_record(name, "L1 new"), 4);
+    EXPECT_EQ(file(), forms_bytes({count_record(4), "H3 a", "H4 b", "L1 new"}));
+}
+
 // Each change interrupted at every step of its save leaves the old file,
 // whole, and no temporary beside it; once no step fails, the new one.
 TEST_F(FormsFileTest, AChangeFailingAtAnyStepLeavesTheOldFile) {
