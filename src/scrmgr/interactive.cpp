@@ -122,7 +122,7 @@ public:
         for (;;) {
             if (!pending_output_.empty()) return std::exchange(pending_output_, {});
             if (output_closed_) return {};
-            bool got = wait(false, terminal_.held() ? 700 : -1);
+            bool got = wait(false, terminal_.held() ? 100 : -1);
             if (!got && terminal_.held()) terminal_.release();
         }
     }

@@ -1,6 +1,7 @@
 #include "scrmgr/terminal.hpp"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <ncursesw/curses.h>
 #include <stdexcept>
@@ -112,6 +113,7 @@ Terminal::Terminal() {
     held_ = true;
     prepare_signal_restore();
     saved_modes = before;
+
     raw();
     noecho();
     nonl();
@@ -133,14 +135,17 @@ Terminal::~Terminal() { restore(); }
 void Terminal::restore() {
     if (!active_) return;
     active_ = false;
+    if (!held_) reset_prog_mode();
     held_ = false;
     endwin();
 }
 
 void Terminal::release() {
     if (!active_ || !held_) return;
+    // Only the terminal modes go back to normal: endwin() would also leave
+    // the alternate screen, and a chart drawn meanwhile would vanish.
     def_prog_mode();
-    endwin();
+    reset_shell_mode();
     held_ = false;
 }
 
@@ -160,18 +165,18 @@ void Terminal::draw(const Canvas& canvas, std::optional<std::pair<int, int>> car
     }
     mousemask(mouse ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED) : 0, nullptr);
     bool colour = has_colors();
-    int lines = LINES, cols = COLS;
-    too_small_ = lines < screen_rows || cols < screen_cols;
+    int term_rows = LINES, term_cols = COLS;
+    too_small_ = term_rows < screen_rows || term_cols < screen_cols;
     erase();
     if (too_small_) {
         curs_set(0);
         mvaddstr(0, 0, "The screen manager needs a terminal of at least 80 x 25 characters.");
-        mvaddstr(1, 0, ("This one has " + std::to_string(cols) + " x " + std::to_string(lines) + ": please enlarge it.").c_str());
+        mvaddstr(1, 0, ("This one has " + std::to_string(term_cols) + " x " + std::to_string(term_rows) + ": please enlarge it.").c_str());
         refresh();
         return;
     }
-    top_ = (lines - screen_rows) / 2;
-    left_ = (cols - screen_cols) / 2;
+    top_ = (term_rows - screen_rows) / 2;
+    left_ = (term_cols - screen_cols) / 2;
     if (colour) bkgd(COLOR_PAIR(pair_normal));
     for (int r = 1; r <= screen_rows; ++r) {
         move(top_ + r - 1, left_);
