@@ -78,6 +78,10 @@ public:
     std::optional<int> read_int();        // nullopt when not a whole number in range
     std::string read_line();              // the raw line
 
+    // Hands the commands written so far to the screen manager now, before
+    // the next read (for instance before starting another program).
+    void flush() { t_.flush(); }
+
     // End of the program's conversation: the final CR LF and 56 empty lines.
     void finish_with_empty_lines();
     // Only the final CR LF (the program ends without clearing the screen).

@@ -121,13 +121,22 @@ void draw_chart(channel::Channel& ch, int& code) {
         ch.send("MESSAGE," + std::string(e.what()));
         return;
     }
+    // G1.HSD goes when the chart has been shown, also when the screen
+    // manager goes away before that.
+    struct RemoveGraphData {
+        ~RemoveGraphData() {
+            try {
+                platform::delete_file(graph_data_file);
+            } catch (const platform::FileError&) {
+            }
+        }
+    } remove_graph_data;
     ch.send("USE,CLSBORD.AID");
+    // The screen manager must have the cleared screen before the graph
+    // program takes the terminal, not after it has ended.
+    ch.flush();
     // Whatever the graph program does or fails to do, the chart loop goes on.
     (void)platform::run_program_detached(std::string(graph_program), {"G1.HSG", ",L=TRAVONAL.LBR"});
-    try {
-        platform::delete_file(graph_data_file);
-    } catch (const platform::FileError&) {
-    }
 }
 
 std::string worksheet_text(const ChartData& chart) {

@@ -189,6 +189,43 @@ TEST_F(DrawChart, StartsTheGraphProgramWithTheTwoArgumentsAndDeletesTheGraphFile
     EXPECT_TRUE(s.transport.output().find("got") == std::string::npos);
 }
 
+// Notes at every flush what the screen manager has been handed so far and
+// whether the graph program has run by then.
+struct FlushWatcher : channel::MemoryTransport {
+    struct Flush {
+        std::string output;
+        bool program_ran;
+    };
+    std::vector<Flush> flushes;
+    void flush() override { flushes.push_back({output(), fs::exists("ran.txt")}); }
+};
+
+TEST_F(DrawChart, ClearedScreenReachesTheScreenManagerBeforeTheGraphProgramRuns) {
+    install_graph_program("touch ran.txt");
+    write_chart_data(chart_of(1, 2), {});
+    FlushWatcher watcher;
+    channel::Channel ch(watcher);
+    int code = 3;
+    draw_chart(ch, code);
+    ASSERT_TRUE(fs::exists("ran.txt"));
+    ASSERT_FALSE(watcher.flushes.empty());
+    EXPECT_FALSE(watcher.flushes.front().program_ran);
+    EXPECT_EQ(channel::decode_frames(watcher.flushes.front().output), std::vector<std::string>{"USE,CLSBORD.AID"});
+}
+
+TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {
+    install_graph_program("touch ran.txt");
+    write_chart_data(chart_of(1, 2), {});
+    struct Closed : channel::MemoryTransport {
+        void flush() override { throw channel::ChannelClosed("closed"); }
+    } closed;
+    channel::Channel ch(closed);
+    int code = 3;
+    EXPECT_THROW(draw_chart(ch, code), channel::ChannelClosed);
+    EXPECT_FALSE(fs::exists("G1.HSD"));
+    EXPECT_FALSE(fs::exists("ran.txt"));
+}
+
 TEST_F(DrawChart, MissingOrFailingGraphProgramGoesOnSilently) {
     write_chart_data(chart_of(1, 2), {});
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
