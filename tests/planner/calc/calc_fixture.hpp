@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,8 @@ struct Record {
     }
     // Text right-aligned in positions first..last.
     Record& right(int first, int last, std::string_view s) {
-        return at(last - static_cast<int>(s.size()) + 1, s);
+        const auto width = static_cast<std::size_t>(last - first + 1);
+        return at(first, std::string(width - std::min(width, s.size()), ' ') + std::string(s));
     }
     operator std::string_view() const { return text; }
 };

@@ -36,7 +36,9 @@ TEST(FixedNumber, ReadsByTheFormRules) {
         SCOPED_TRACE(c.field);
         const auto v = parse_fixed_number(c.field, c.decimals);
         ASSERT_EQ(v.has_value(), c.value.has_value());
-        if (v) EXPECT_EQ(*v, *c.value);
+        if (v) {
+            EXPECT_EQ(*v, *c.value);
+        }
     }
     EXPECT_EQ(parse_fixed_integer(" 42"), 42.0);
     EXPECT_FALSE(parse_fixed_integer("4.0"));
