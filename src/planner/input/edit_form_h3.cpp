@@ -1,4 +1,4 @@
-#include "planner/input/form_editor.hpp"
+#include "planner/input/form_editor_loan_checks.hpp"
 #include "planner/input/other_forms_editors.hpp"
 
 namespace planner {
@@ -6,14 +6,13 @@ namespace planner {
 namespace {
 
 constexpr ChoiceList lists[] = {ChoiceList::currencies};
+constexpr auto repayment_steps = repayment_checks<h3::repayment, h3::principal, h3::qfp>();
 
 const FormStep steps[] = {
     check([](EditorContext& c) { return c.whole(h3::borrower) != c.own(); },
           "YOUR COMPANY IS NOT INVOLVED IN TRANSACTION.", "FIRST,BORROWER"),
-    check([](EditorContext& c) { return c.amount(h3::repayment) > c.amount(h3::principal); },
-          "REPAYMENT AMOUNT CANNOT BE LARGER THAN PRINCIPAL", "FIRST,REPAYMENT"),
-    check([](EditorContext& c) { return c.whole(h3::qfp) <= c.current_quarter(); },
-          "REPAYMENT QUARTER MUST BE GREATER THEN CURRENT QUARTER", "FIRST,QFP"),
+    repayment_steps[0],
+    repayment_steps[1],
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "planner/input/form_editor.hpp"
+#include "planner/input/form_editor_loan_checks.hpp"
 #include "planner/input/other_forms_editors.hpp"
 
 namespace planner {
@@ -6,16 +6,15 @@ namespace planner {
 namespace {
 
 constexpr ChoiceList lists[] = {ChoiceList::currencies};
+constexpr auto repayment_steps = repayment_checks<h4::repayment, h4::principal, h4::qfp>();
 
 const FormStep steps[] = {
     check([](EditorContext& c) { return c.whole(h4::lender) != c.own() && c.whole(h4::borrower) != c.own(); },
           "YOUR COMPANY IS NOT INVOLVED IN TRANSACTION.", "FIRST,LENDER"),
     check([](EditorContext& c) { return c.whole(h4::lender) == c.own() && c.whole(h4::borrower) != 99; },
           "THIS FORM SHOULD BE ENTERED IN DECPAD.", "FIRST,LENDER"),
-    check([](EditorContext& c) { return c.amount(h4::repayment) > c.amount(h4::principal); },
-          "REPAYMENT AMOUNT CANNOT BE LARGER THAN PRINCIPAL", "FIRST,REPAYMENT"),
-    check([](EditorContext& c) { return c.whole(h4::qfp) <= c.current_quarter(); },
-          "REPAYMENT QUARTER MUST BE GREATER THEN CURRENT QUARTER", "FIRST,QFP"),
+    repayment_steps[0],
+    repayment_steps[1],
 };
 
 }  // namespace
