@@ -269,6 +269,11 @@ void load_other_party_forms(PlannerModel& model, channel::Channel&) {
                                                     : name + " record 1: the number of forms is too large");
         return;
     }
+    // 1 is the count of a file without forms; anything less is no count.
+    if (*last < 1) {
+        model.calc.skipped.note(name + " record 1: the number of the last form record is below 1");
+        return;
+    }
     for (int r = 2; r <= *last; ++r) {
         const std::optional<std::string> record = file.next();
         if (!record) {

@@ -165,6 +165,14 @@ TEST_F(OtherPartyBooking, UnusableFormsAreSkippedAndReported) {
     EXPECT_EQ(m.calc.skipped.first.str().substr(0, 30), "T:DECFOR.OTH record 3: currenc");
 }
 
+TEST_F(OtherPartyBooking, CountBelowOneIsReported) {
+    drive.write("DECFOR.OTH", {std::string(9, ' ') + "0", "L1 3991  100.00"});
+    load_other_party_forms(m, ch);
+    EXPECT_EQ(home(1, 2, 6), 0);
+    EXPECT_EQ(m.calc.skipped.count, 1);
+    EXPECT_EQ(calc_test::first_skipped(m), "T:DECFOR.OTH record 1: the number of the last form record is below 1");
+}
+
 TEST_F(OtherPartyBooking, NoFileOrNoFormsBooksNothing) {
     load_other_party_forms(m, ch);
     book({});
