@@ -90,6 +90,7 @@ void graph_main(channel::Channel& ch, GraphModel& model) {
         }
         ch.send("USE,CLS.AID");
         ch.send("MESSAGE,Reading data, please wait ...");
+        ch.flush();  // shown while the company file is read, not after
         load_company_records(model, 0);
         build_name_table(model);
         ch.send("MESSAGE, ");

@@ -189,28 +189,18 @@ TEST_F(DrawChart, StartsTheGraphProgramWithTheTwoArgumentsAndDeletesTheGraphFile
     EXPECT_TRUE(s.transport.output().find("got") == std::string::npos);
 }
 
-// Notes at every flush what the screen manager has been handed so far and
-// whether the graph program has run by then.
-struct FlushWatcher : channel::MemoryTransport {
-    struct Flush {
-        std::string output;
-        bool program_ran;
-    };
-    std::vector<Flush> flushes;
-    void flush() override { flushes.push_back({output(), fs::exists("ran.txt")}); }
-};
-
 TEST_F(DrawChart, ClearedScreenReachesTheScreenManagerBeforeTheGraphProgramRuns) {
     install_graph_program("touch ran.txt");
     write_chart_data(chart_of(1, 2), {});
-    FlushWatcher watcher;
+    graph_test::FlushWatcher watcher;
+    watcher.marker = "ran.txt";
     channel::Channel ch(watcher);
     int code = 3;
     draw_chart(ch, code);
     ASSERT_TRUE(fs::exists("ran.txt"));
     ASSERT_FALSE(watcher.flushes.empty());
-    EXPECT_FALSE(watcher.flushes.front().program_ran);
-    EXPECT_EQ(channel::decode_frames(watcher.flushes.front().output), std::vector<std::string>{"USE,CLSBORD.AID"});
+    EXPECT_FALSE(watcher.flushes.front().marker_seen);
+    EXPECT_EQ(watcher.flushes.front().commands, std::vector<std::string>{"USE,CLSBORD.AID"});
 }
 
 TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {

@@ -125,4 +125,17 @@ struct Screen {
     std::vector<std::string> commands() const { return transport.commands(); }
 };
 
+// Scripted replies that also note, at every flush, the commands handed to
+// the screen manager so far and whether the file `marker` exists by then.
+struct FlushWatcher : channel::MemoryTransport {
+    using channel::MemoryTransport::MemoryTransport;
+    struct Flush {
+        std::vector<std::string> commands;
+        bool marker_seen;
+    };
+    std::string marker;
+    std::vector<Flush> flushes;
+    void flush() override { flushes.push_back({commands(), !marker.empty() && fs::exists(marker)}); }
+};
+
 }  // namespace graph_test

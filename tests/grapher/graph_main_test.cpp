@@ -54,6 +54,17 @@ TEST_F(Startup, CompanyFileHereGoesStraightToTheMenuAndQuits) {
     EXPECT_EQ(model.names.currency(5), "(NOT USED)");
 }
 
+TEST_F(Startup, ReadingMessageReachesTheScreenManagerBeforeTheCompanyFileIsRead) {
+    graph_test::write_company("COMPANY.DAT");
+    graph_test::FlushWatcher watcher({"3", "RET", " ", "*M*", "Q   "});
+    channel::Channel ch(watcher);
+    graph_main(ch, model);
+    const auto reading = std::find_if(watcher.flushes.begin(), watcher.flushes.end(), [](const auto& f) {
+        return !f.commands.empty() && f.commands.back() == "MESSAGE,Reading data, please wait ...";
+    });
+    EXPECT_NE(reading, watcher.flushes.end());
+}
+
 TEST_F(Startup, DriveLetterPrefixesBothFileNames) {
     fs::create_directory("drive_a");
     graph_test::write_company("drive_a/COMPANY.DAT");
