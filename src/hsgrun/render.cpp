@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,10 +56,32 @@ private:
     bool ok_ = false;
 };
 
+// gnuplot from the absolute directories of PATH only: we run in the
+// participant's data folder, and a file called gnuplot there is never run.
+std::optional<std::string> gnuplot_on_path() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest(path);
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty() && dir.front() == '/') {
+            const std::string candidate = std::string(dir) + "/gnuplot";
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 bool run_gnuplot(const std::string& script) {
+    const std::optional<std::string> gnuplot = gnuplot_on_path();
+    if (!gnuplot) return false;
     ScriptFile file(script);
     if (!file.ok()) return false;
-    const auto status = platform::run_program_detached("gnuplot", {file.path()}, /*quiet_stderr=*/true);
+    const auto status = platform::run_program_detached(*gnuplot, {file.path()}, /*quiet_stderr=*/true);
     return status && *status == 0;
 }
 

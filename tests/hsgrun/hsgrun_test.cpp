@@ -155,6 +155,14 @@ TEST_F(Render, EveryChartKindBecomesAnSvgAndAPng) {
     }
 }
 
+TEST_F(Render, GnuplotIsNeverTakenFromTheDataFolder) {
+    std::ofstream(dir_ / "gnuplot") << "#!/bin/sh\ntouch HIJACKED\n";
+    fs::permissions(dir_ / "gnuplot", fs::perms::owner_all);
+    ASSERT_EQ(run(fixture("LINES.HSD"), "PATH=.:$PATH"), 0) << read_file(dir_ / "stderr.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "HIJACKED"));
+    EXPECT_TRUE(fs::exists(dir_ / "G1.SVG"));
+}
+
 TEST_F(Render, XyChartHasNoLegendKey) {
     ASSERT_EQ(run(fixture("XY.HSD")), 0);
     EXPECT_THAT(read_file(dir_ / "G1.SVG"), Not(HasSubstr("<text>ACC.PROD</text>")));
