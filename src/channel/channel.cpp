@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -137,17 +138,19 @@ std::string real_field(double value) {
     if (!std::isfinite(value)) {
         return std::string(24, '*');
     }
-    double mag = std::fabs(value);
-    if (mag == 0.0 || (mag >= 0.1 && mag < 1e15)) {
-        int before = mag < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(mag))) + 1;
-        int decimals = std::max(0, 15 - before);
-        std::snprintf(buf, sizeof buf, "%24.*f", decimals, value);
-        // Rounding can carry into a new digit (9.99...95 -> 10.0...): keep 15 digits.
-        if (std::strlen(buf) > 24 && decimals > 0)
-            std::snprintf(buf, sizeof buf, "%24.*f", decimals - 1, value);
-    } else {
-        std::snprintf(buf, sizeof buf, "%24.14E", value);
+    if (value == 0.0) {
+        // A negative zero is still shown as zero.
+        std::snprintf(buf, sizeof buf, "%24.15f", 0.0);
+        return buf;
     }
+    // The layout follows the value as rounded to 15 digits, so a carry
+    // (9.99...95 -> 10.0...) moves it on instead of showing a 16th digit.
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    if (exponent >= -1 && exponent < 15)
+        std::snprintf(buf, sizeof buf, "%24.*f", 14 - exponent, value);
+    else
+        std::snprintf(buf, sizeof buf, "%24.14E", value);
     return buf;
 }
 

@@ -64,10 +64,28 @@ TEST(ChannelReplies, EndOfInputThrows) {
 TEST(ChannelNumbers, Layouts) {
     EXPECT_EQ(int_field(7), "          7");
     EXPECT_EQ(int_field(-12345), "     -12345");
-    EXPECT_EQ(real_field(1234.5), "        1234.50000000000");
-    EXPECT_EQ(real_field(-0.25), "      -0.250000000000000");
-    EXPECT_EQ(real_field(0.0), "       0.000000000000000");
-    EXPECT_EQ(real_field(1.5e20).size(), 24u);
+    EXPECT_EQ(int_field(-2147483647 - 1), "-2147483648");
+
+    struct Case { double value; const char* field; };
+    const Case cases[] = {
+        {1234.5, "        1234.50000000000"},
+        {-0.25, "      -0.250000000000000"},
+        {0.0, "       0.000000000000000"},
+        {-0.0, "       0.000000000000000"},
+        {0.05, "    5.00000000000000E-02"},
+        {-1.5e-300, "  -1.50000000000000E-300"},
+        {1.5e20, "    1.50000000000000E+20"},
+        {-1.7976931348623157e308, "  -1.79769313486232E+308"},
+        {1e14, "         100000000000000"},
+        {-123456789012345.6, "        -123456789012346"},
+        // Rounding to 15 digits carries into a new digit: still 15 digits.
+        {0.99999999999999989, "        1.00000000000000"},
+        {9.9999999999999982, "        10.0000000000000"},
+        {0.099999999999999992, "       0.100000000000000"},
+        {999999999999999.88, "    1.00000000000000E+15"},
+        {-999999999999999.88, "   -1.00000000000000E+15"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(real_field(c.value), c.field) << c.value;
 }
 
 TEST(ChannelDecode, SeparatesFramesFromOtherBytes) {
