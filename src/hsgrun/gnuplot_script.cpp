@@ -41,7 +41,12 @@ bool has_data(const GraphFile& g) {
             if (g.pair_ok(k)) return true;
         return false;
     }
-    return g.series > 0 && g.periods > 0;
+    // Values too wide for their field are missing; gnuplot draws nothing
+    // at all when every value is.
+    for (int i = 1; i <= g.series; ++i)
+        for (int t = 1; t <= g.periods; ++t)
+            if (g.has_value(i, t)) return true;
+    return false;
 }
 
 void time_chart_data(std::string& script, const GraphFile& g) {

@@ -168,12 +168,17 @@ TEST_F(Render, XyChartHasNoLegendKey) {
     EXPECT_THAT(read_file(dir_ / "G1.SVG"), Not(HasSubstr("<text>ACC.PROD</text>")));
 }
 
-TEST_F(Render, ChartWithoutPeriodsStillGivesAnImage) {
-    ASSERT_EQ(run("#LEGENDS\r\n#1 COST/UNIT\r\n#VALUES\r\n#LABELS\r\n#PARAMETERS\r\nTITLE=EMPTY\r\n"
-                  "GRTYPE=3\r\nGRSTYLE=1\r\n#END\r\n"),
-              0)
-        << read_file(dir_ / "stderr.txt");
-    EXPECT_THAT(read_file(dir_ / "G1.SVG"), HasSubstr("<text>NO DATA</text>"));
+TEST_F(Render, ChartWithoutPeriodsOrWithOnlyOverwideValuesStillGivesAnImage) {
+    const std::string no_periods = "#LEGENDS\r\n#1 COST/UNIT\r\n#VALUES\r\n#LABELS\r\n";
+    const std::string overwide = "#LEGENDS\r\n#1 SALES\r\n#VALUES\r\n#1 ************\r\n#1 ************\r\n"
+                                 "#LABELS\r\nQ 1\r\nQ 2\r\n";
+    for (const std::string& head : {no_periods, overwide})
+        for (const char* type : {"2", "3"}) {
+            fs::remove(dir_ / "G1.SVG");
+            ASSERT_EQ(run(head + "#PARAMETERS\r\nTITLE=EMPTY\r\nGRTYPE=" + type + "\r\nGRSTYLE=1\r\n#END\r\n"), 0)
+                << head << read_file(dir_ / "stderr.txt");
+            EXPECT_THAT(read_file(dir_ / "G1.SVG"), HasSubstr("<text>NO DATA</text>")) << head;
+        }
 }
 
 TEST_F(Render, MissingOrDamagedGraphFileFailsWithoutImagesOrOutput) {
