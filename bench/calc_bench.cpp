@@ -201,7 +201,7 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
 // The calculations run first, so that their peak memory is not the baseline's
 // whole-file buffer: the figure for 100 000 records equals the one for 1 000.
 BENCHMARK(BM_CalculateSampleCompany)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CalculateGeneratedForms)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculateGeneratedForms)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitBaseline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitRaw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
