@@ -199,6 +199,19 @@ TEST(MarketResearchPrice, CodesMapToTheirPriceClasses) {
     EXPECT_EQ(planner::market_research_price(*company, 1e299), -1.0);
 }
 
+TEST(MarketResearchPrice, EveryCodeUpToEightyOneHasItsClass) {
+    // Class of codes 1..81 in order, 0 for the three codes without a class (50, 60, 70).
+    const std::string classes = "1146437656" "7734774351" "3323634765" "3333333337" "3333333330"
+                                "4444444440" "4444444440" "4444466422" "1";
+    auto company = std::make_unique<planner::CompanyData>();
+    for (int k = 1; k <= 7; ++k) company->research_price_class(k) = 100.0 * k;
+    company->research_code_limit = 81;
+    for (int code = 1; code <= 81; ++code) {
+        const int k = classes[static_cast<std::size_t>(code - 1)] - '0';
+        EXPECT_EQ(planner::market_research_price(*company, code), k == 0 ? -1.0 : 100.0 * k) << code;
+    }
+}
+
 TEST(MarketResearchEstimate, ZeroIsFilledFromObligatoryStudiesAStoredValueIsKept) {
     auto company = std::make_unique<planner::CompanyData>();
     company->research_code_limit = 81;

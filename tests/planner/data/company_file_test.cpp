@@ -162,6 +162,10 @@ TEST(Round3, ThreeDecimalsHalfUp) {
     EXPECT_EQ(planner::round3(2.0004), 2.0);
     EXPECT_EQ(planner::round3(0.0005), 0.001);
     EXPECT_EQ(planner::round3(0.00049), 0.0);
+    // Negative values shift by +0.5 and truncate toward zero, as written.
+    EXPECT_EQ(planner::round3(-1.2345), -1.234);
+    EXPECT_EQ(planner::round3(-1.2346), -1.234);
+    EXPECT_EQ(planner::round3(-1.2356), -1.235);
 }
 
 TEST(ExchangeRates, RatesAreQuotientsOfValuesRoundedToThreeDecimals) {
