@@ -1,6 +1,7 @@
 #include "planner/data/company_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -24,6 +25,24 @@ struct ValueReader {
     const CompanyData& c;
     void value(int record, std::size_t index0, double& item) { item = shared::record_value(c.raw(record), index0); }
 };
+
+// Refuses a file whose named values are not all numbers: a NaN or an
+// infinity would pass into every rate and total of the calculation.
+struct FiniteCheck {
+    const Table<RawRecord, company_record_count>& raw;
+    std::string file;
+    void value(int record, std::size_t index0, const double&) {
+        if (!std::isfinite(shared::record_value(raw(record), index0)))
+            throw platform::FileError(file + " record " + std::to_string(record) + ": value " +
+                                      std::to_string(index0 + 1) + " is not a number");
+    }
+};
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+}
 
 struct ValueWriter {
     std::span<shared::CompanyRecord> records;  // record 1 at index 0
@@ -58,6 +77,9 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     Table<RawRecord, company_record_count> raw;
     shared::read_company_records(file_name, {raw.begin(), raw.end()});
     for (int n : layout::unread_records) raw(n).fill(0);
+    FiniteCheck check{raw, trimmed(file_name)};
+    layout::map_saved_values(check, company);
+    layout::map_read_only_values(check, company);
 
     company.raw = raw;
     take_name_fields(company, shared::company_name_fields(records_of(company, 10)));

@@ -1,5 +1,6 @@
 #include "planner/data/estimates_file.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "platform/files.hpp"
@@ -49,6 +50,10 @@ void load_estimates(std::string_view file_name, Estimates& estimates) {
     Estimates loaded;
     map_estimates(loaded, [&](int record, std::size_t index0, double& item) {
         item = platform::get_double(file.record(static_cast<std::size_t>(record)), index0);
+        // A NaN or an infinity would pass into every total it is part of.
+        if (!std::isfinite(item))
+            throw platform::FileError(file.display_name() + " record " + std::to_string(record) + ": value " +
+                                      std::to_string(index0 + 1) + " is not a number");
     });
     estimates = loaded;
 }
