@@ -54,9 +54,17 @@ std::optional<std::string_view> RecordStream::next() {
         const std::size_t available = end_ - begin_;
         const void* newline = std::memchr(start, '\n', available);
         if (newline) {
-            const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-            record_.append(start, n);
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
             begin_ += n + 1;
+            if (record_.empty()) {
+                if (n > 0 && start[n - 1] == '\r') --n;
+                // A full-length line is handed out where it lies in the buffer.
+                if (n >= length_) return std::string_view(start, length_);
+                record_.assign(start, n);
+                record_.resize(length_, ' ');
+                return std::string_view(record_);
+            }
+            record_.append(start, n);
             break;
         }
         // A line longer than the buffer keeps only what a record can hold.

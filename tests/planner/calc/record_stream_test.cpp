@@ -33,3 +33,17 @@ TEST(RecordStream, UnusableOrMissingFileIsAFileErrorNamingIt) {
     }
     EXPECT_THROW(RecordStream("Q:X.TXT", 4), platform::FileError);
 }
+
+TEST(RecordStream, LinesLongerThanTheBufferAreCutAndTheNextLineFollows) {
+    calc_test::TempDrive drive;
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) bytes += std::string(100000, static_cast<char>('a' + i)) + "\r\n";
+    bytes += "xy";  // the last line without a line end
+    std::ofstream(drive.dir() / "LONG.TXT", std::ios::binary) << bytes;
+    RecordStream in("T:LONG.TXT", 5);
+    EXPECT_EQ(in.next(), "aaaaa");
+    EXPECT_EQ(in.next(), "bbbbb");
+    EXPECT_EQ(in.next(), "ccccc");
+    EXPECT_EQ(in.next(), "xy   ");
+    EXPECT_EQ(in.next(), std::nullopt);
+}
