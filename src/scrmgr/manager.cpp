@@ -331,7 +331,7 @@ std::vector<Manager::Spot> Manager::input_spots() const {
         const Placed& p = top.screens[s];
         for (const FieldDef& f : p.def->fields) {
             bool on = selection_set_ ? (select_all_ || selected_.count(f.name) > 0) : (f.input || f.tick);
-            if (!on) continue;
+            if (!on || f.output) continue;
             for (int i = 1; i <= f.count; ++i)
                 spots.push_back({{p.row + f.row_of(i), p.col + f.col_of(i)}, Spot{f.name, i, -1, s}});
         }
@@ -720,7 +720,7 @@ void Manager::draw_layer(Canvas& canvas, const Layer& layer, bool top) const {
                 auto it = state_.values.find({f.name, i});
                 bool here = top && state_.cursor.button < 0 && state_.cursor.field == f.name && state_.cursor.index == i &&
                             state_.cursor.screen == s;
-                bool slot = top && !f.list && (selection_set_ ? (select_all_ || selected_.count(f.name) > 0) : (f.input || f.tick));
+                bool slot = top && !f.list && !f.output && (selection_set_ ? (select_all_ || selected_.count(f.name) > 0) : (f.input || f.tick));
                 if (it == state_.values.end() && !here && !slot) continue;
                 std::string v = it == state_.values.end() ? std::string() : it->second;
                 if (here && editing_ && touched_) v = edit_buffer_;

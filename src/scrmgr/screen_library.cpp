@@ -98,6 +98,7 @@ FieldDef parse_field(LineParser& p) {
         else if (o == "tick") f.tick = true;
         else if (o == "list") f.list = true;
         else if (o == "input") f.input = true;
+        else if (o == "output") f.output = true;
         else if (o.starts_with("number=")) f.decimals = option_number(p, o, 0, 15);
         else p.fail("unknown field option " + o);
     }

@@ -23,6 +23,7 @@ struct FieldDef {
     bool tick = false;                // a check box: space toggles "X"
     bool list = false;                // rows of a scrolling list (SUP, SDOWN, FST, LST)
     bool input = false;               // takes input before any SELECT names the fields
+    bool output = false;              // shown only: never takes input, not even after SELECT,+,*
     int decimals = -1;                // a number field: values shown right-aligned, rounded
 
     int row_of(int i) const {

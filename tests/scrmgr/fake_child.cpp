@@ -10,6 +10,14 @@ int main() {
     channel::StdioTransport transport;
     channel::Channel ch(transport);
     try {
+        if (std::getenv("FAKE_CHILD_FAIL") != nullptr) {
+            // Stands for a program that gives up with its own message.
+            ch.send("USE,CFCF.AID");
+            ch.send("INPUT,PAKTC,RC");
+            ch.read_key();
+            std::cerr << "fake child: giving up\n";
+            return 4;
+        }
         const char* drive = std::getenv("SUITE_DRIVE_A");
         ch.send("USE,CF1.AID");
         ch.send(std::string("DISPLAY,DRIVE,=") + (drive ? drive : "(none)"));
