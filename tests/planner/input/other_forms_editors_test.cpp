@@ -148,6 +148,8 @@ TEST_F(FormEditors, EachCheckRefusesWithItsMessageAndCursor) {
         {"H6 executed next quarter", edit_form_h6, h6(14, "9"), "THIS FORM IS NOT RELEVANT FOR THIS PERIOD, DELETE IT",
          "FIRST,QEX,"},
         {"H7 same party twice", edit_form_h7, {"7", "1", "10", "8", "7", "4", "20", "8"}, intra, "FIRST,ACOMP"},
+        {"H7 own company as both parties", edit_form_h7, {"5", "1", "10", "8", "5", "4", "20", "8"}, intra,
+         "FIRST,ACOMP"},
         {"H7 own party A, B not 99", edit_form_h7, {"5", "1", "10", "8", "12", "4", "20", "8"}, regular, "FIRST,ACOMP"},
         {"H7 two others", edit_form_h7, {"7", "1", "10", "8", "12", "4", "20", "8"}, not_involved, "FIRST,ACOMP"},
         {"H7 B pays last quarter", edit_form_h7, {"7", "1", "10", "8", "5", "4", "20", "7"},
