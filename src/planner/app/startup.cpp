@@ -83,13 +83,7 @@ void use_drive(FileNames& files, char drive) {
 }
 
 void build_name_table(CompanyData& company, shared::NameTable& names) {
-    shared::CompanyNameFields fields;
-    fields.home_office_name = company.home_office_name;
-    fields.area_name = company.stored_area_name;
-    fields.currency_name = company.stored_currency_name;
-    fields.product_name = company.stored_product_name;
-    fields.extra_currency_count = company.extra_currency_count;
-    names = shared::build_name_table(fields);
+    names = shared::build_name_table(name_fields_of(company));
     if (!shared::currency5_in_use(company.extra_currency_count))
         company.stored_currency_name(5) = shared::not_used_currency_name;
 }

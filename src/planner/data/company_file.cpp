@@ -51,16 +51,6 @@ struct ValueWriter {
     }
 };
 
-shared::CompanyNameFields name_fields_of(const CompanyData& c) {
-    shared::CompanyNameFields f;
-    f.home_office_name = c.home_office_name;
-    f.area_name = c.stored_area_name;
-    f.currency_name = c.stored_currency_name;
-    f.product_name = c.stored_product_name;
-    f.extra_currency_count = c.extra_currency_count;
-    return f;
-}
-
 void take_name_fields(CompanyData& c, const shared::CompanyNameFields& f) {
     c.home_office_name = f.home_office_name;
     c.stored_area_name = f.area_name;
@@ -70,6 +60,16 @@ void take_name_fields(CompanyData& c, const shared::CompanyNameFields& f) {
 }
 
 }  // namespace
+
+shared::CompanyNameFields name_fields_of(const CompanyData& c) {
+    shared::CompanyNameFields f;
+    f.home_office_name = c.home_office_name;
+    f.area_name = c.stored_area_name;
+    f.currency_name = c.stored_currency_name;
+    f.product_name = c.stored_product_name;
+    f.extra_currency_count = c.extra_currency_count;
+    return f;
+}
 
 void load_company_data(std::string_view file_name, CompanyData& company) {
     // Read into a scratch table first so that a bad file leaves the model as it was.

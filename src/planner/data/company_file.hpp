@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "planner/data/company_data.hpp"
+#include "shared/names.hpp"
 
 namespace planner {
 
@@ -18,5 +19,8 @@ void load_company_data(std::string_view file_name, CompanyData& company);
 // 589) stays as it is. The file is replaced atomically: on failure the old
 // file is unchanged and platform::FileError is thrown.
 void save_company_data(std::string_view file_name, const CompanyData& company);
+
+// The name texts of records 1-5, 9 and 10 as the model holds them.
+shared::CompanyNameFields name_fields_of(const CompanyData& company);
 
 }  // namespace planner
