@@ -78,10 +78,13 @@ TEST_F(FormsMenu, UnreadableCountIsReportedAndNothingWritten) {
 
 TEST_F(FormsMenu, AddMenuHintsNameCodeAndSubmitter) {
     store({count_record(1)});
-    script({"XXX", "5", "XXX", "10", "RET", "10"});
+    // A key other than Return or Esc only moves the highlight.
+    script({"XXX", "5", "PGD", "6", "XXX", "10", "RET", "10"});
     add_other_party_form(m, ch);
     const std::vector<std::string> cmds = commands();
     EXPECT_GE(find_command(cmds, hint("To enter H7 form submitted by PARTY A")), 0);
+    EXPECT_GE(find_command(cmds, hint("To enter W1 form submitted by SENDER")), 0);
+    EXPECT_EQ(find_command(cmds, "USE,CFOFW1.AID"), -1);
     EXPECT_GE(find_command(cmds, hint("Save data and back to previous menu")), 0);
     EXPECT_EQ(file(), forms_bytes({count_record(1)}));
 }
