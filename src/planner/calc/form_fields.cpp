@@ -56,6 +56,11 @@ double read_long_number(std::string_view field, bool negative, int count, int po
 }  // namespace
 
 std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
+    if (field.size() == 1) {  // one-digit fields (areas, currencies, counts) are the most common
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[0])) - '0';
+        if (digit <= 9 && decimals >= 0 && decimals < static_cast<int>(std::size(powers_of_ten)))
+            return static_cast<double>(digit) / powers_of_ten[decimals];
+    }
     std::uint64_t mantissa = 0;
     int count = 0;
     int point_at = -1;

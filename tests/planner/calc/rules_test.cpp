@@ -31,6 +31,11 @@ TEST(FixedNumber, ReadsByTheFormRules) {
         {"1.2.3", 2, std::nullopt},
         {"1-2", 0, std::nullopt},
         {"1e5", 0, std::nullopt},
+        {"7", 0, 7.0},  // one-character fields
+        {"5", 2, 0.05},
+        {" ", 0, 0.0},
+        {"-", 0, 0.0},
+        {"x", 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
