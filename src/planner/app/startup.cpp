@@ -122,6 +122,7 @@ void run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
 
     ch.send("MESSAGE,Reading data, please wait ...");
     ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
+    ch.flush();  // the message is on the screen while the files are read
     model.files.file_unit = 29;
     load_estimates(model.files.estimates.view(), model.estimates);
     load_company_data(model.files.company_data.view(), model.company);
@@ -132,6 +133,7 @@ void run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
     if (session != nullptr) session(model, ch);
 
     ch.send("MESSAGE,Saving data, please wait ...");
+    ch.flush();
     save_estimates(model.files.estimates.view(), model.estimates);
     save_company_data(model.files.company_data.view(), model.company);
     ch.finish_with_empty_lines();

@@ -167,6 +167,31 @@ TEST_F(StartupTest, EndOfInputAtEveryReadStopsWithoutWritingAnyFile) {
     }
 }
 
+// Each announcement reaches the screen manager before the files are touched,
+// not only with the next read.
+TEST_F(StartupTest, ReadingAndSavingMessagesAreOnTheScreenDuringTheWork) {
+    using Flush = std::pair<std::string, bool>;  // last command sent, COMPANY.EST there
+    struct FlushLog : channel::MemoryTransport {
+        using MemoryTransport::MemoryTransport;
+        std::vector<Flush> flushes;
+        void flush() override { flushes.emplace_back(commands().back(), fs::exists("COMPANY.EST")); }
+        bool saw(const Flush& f) const { return std::find(flushes.begin(), flushes.end(), f) != flushes.end(); }
+    };
+
+    TempFolder::write("COMPANY.DAT", CompanyImage(300).bytes());
+    FlushLog failing({"RET", "C"});
+    channel::Channel to_failing(failing);
+    EXPECT_THROW(planner::run_planner(*model, to_failing, &SessionProbe::run), platform::FileError);
+    EXPECT_TRUE(failing.saw({"MEMO,CASH.LBR        ", false})) << "out before the short file is refused";
+
+    TempFolder::write("COMPANY.DAT", CompanyImage().bytes());
+    FlushLog normal({"RET", "C"});
+    channel::Channel to_normal(normal);
+    planner::run_planner(*model, to_normal, &SessionProbe::run);
+    EXPECT_TRUE(normal.saw({"MESSAGE,Saving data, please wait ...", false})) << "out before the estimates are saved";
+    EXPECT_TRUE(fs::exists("COMPANY.EST"));
+}
+
 TEST_F(StartupTest, ShortCompanyFileStopsTheRunWithNothingWritten) {
     CompanyImage image(300);
     TempFolder::write("COMPANY.DAT", image.bytes());
