@@ -7,12 +7,25 @@
 #include "planner/app/startup.hpp"
 #include "platform/files.hpp"
 
+namespace {
+
+// Stopping on an error still hands over what was sent, its line ended as at
+// every exit, so the screen manager is not left with half a conversation.
+void end_output(channel::Channel& ch) {
+    try {
+        ch.finish();
+    } catch (const channel::ChannelClosed&) {
+    }
+}
+
+}  // namespace
+
 int main() {
     // The one model of the run: large, so not on the stack.
     static planner::PlannerModel model;
+    channel::StdioTransport transport;
+    channel::Channel ch(transport);
     try {
-        channel::StdioTransport transport;
-        channel::Channel ch(transport);
         planner::run_planner(model, ch, planner::run_session);
         return 0;
     } catch (const channel::ChannelClosed& e) {
@@ -20,9 +33,11 @@ int main() {
         return 3;
     } catch (const platform::FileError& e) {
         std::fprintf(stderr, "cashplan: %s\n", e.what());
+        end_output(ch);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cashplan: stopped on an internal error: %s\n", e.what());
+        end_output(ch);
         return 1;
     }
 }

@@ -191,6 +191,7 @@ TEST_F(StartupE2E, TruncatedCompanyFileIsRefusedNamingIt) {
     EXPECT_NE(r.err.find("COMPANY.DAT"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("too short"), std::string::npos) << r.err;
     EXPECT_TRUE(snapshot(work) == before);
+    EXPECT_TRUE(r.out.ends_with("\x13\xFF\x01MEMO,CASH.LBR        \x01\r\n")) << "what was sent, its line ended";
 }
 
 TEST_F(StartupE2E, FailedSaveIsReportedAndLeavesTheCompanyFileIntact) {
