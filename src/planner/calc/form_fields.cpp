@@ -32,7 +32,7 @@ std::string positions(int first, int last) {
 // The slow path for long numbers: the digits with the point where it
 // belongs, rounded by strtod, so "12345" read as F8.2 is exactly the double
 // of "123.45". The field is known to be a number.
-double read_long_number(std::string_view field, bool negative, int count, int point_at) {
+[[gnu::noinline]] double read_long_number(std::string_view field, bool negative, int count, int point_at) {
     char text[max_digits * 2 + 8];
     std::size_t n = 0;
     text[n++] = negative ? '-' : '+';
@@ -53,13 +53,15 @@ double read_long_number(std::string_view field, bool negative, int count, int po
     return std::strtod(text, nullptr);
 }
 
-}  // namespace
-
-std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
+// The reader behind parse_fixed_number: false when the field is not a
+// number. (A bool and an out parameter keep the hot path in registers.)
+bool read_fixed_number(std::string_view field, int decimals, double& value) {
     if (field.size() == 1) {  // one-digit fields (areas, currencies, counts) are the most common
         const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[0])) - '0';
-        if (digit <= 9 && decimals >= 0 && decimals < static_cast<int>(std::size(powers_of_ten)))
-            return static_cast<double>(digit) / powers_of_ten[decimals];
+        if (digit <= 9 && decimals >= 0 && decimals < static_cast<int>(std::size(powers_of_ten))) {
+            value = static_cast<double>(digit) / powers_of_ten[decimals];
+            return true;
+        }
     }
     std::uint64_t mantissa = 0;
     int count = 0;
@@ -78,21 +80,34 @@ std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
             negative = ch == '-';
             sign_seen = true;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    if (count == 0) return 0.0;
-    if (count > static_cast<int>(max_digits)) return std::nullopt;
+    if (count == 0) {
+        value = 0.0;
+        return true;
+    }
+    if (count > static_cast<int>(max_digits)) return false;
     if (point_at < 0) point_at = count - decimals;
     const int fraction_digits = count - point_at;
 
     // Up to 15 digits the mantissa and the power of ten are exact doubles, so
     // one division rounds exactly as reading the decimal text would.
     if (count <= 15 && fraction_digits >= 0 && fraction_digits < static_cast<int>(std::size(powers_of_ten))) {
-        const double value = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
-        return negative ? -value : value;
+        const double v = static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+        value = negative ? -v : v;
+        return true;
     }
-    return read_long_number(field, negative, count, point_at);
+    value = read_long_number(field, negative, count, point_at);
+    return true;
+}
+
+}  // namespace
+
+std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
+    double value = 0;
+    if (!read_fixed_number(field, decimals, value)) return std::nullopt;
+    return value;
 }
 
 std::optional<double> parse_fixed_integer(std::string_view field) {
@@ -114,13 +129,16 @@ std::string_view FormReader::field(int first, int last) const {
 }
 
 double FormReader::number(int first, int last, int decimals) {
-    if (auto v = parse_fixed_number(field(first, last), decimals)) return *v;
+    double value = 0;
+    if (read_fixed_number(field(first, last), decimals, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a number");
     return 0.0;
 }
 
 double FormReader::integer(int first, int last) {
-    if (auto v = parse_fixed_integer(field(first, last))) return *v;
+    const std::string_view text = field(first, last);
+    double value = 0;
+    if (text.find('.') == std::string_view::npos && read_fixed_number(text, 0, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a whole number");
     return 0.0;
 }
