@@ -2,7 +2,8 @@
 // sample company are replayed command by command over the screens the
 // screen manager would show (the planner's library first, then a screen
 // file of its own), and every screen named, every field addressed and every
-// value shown must be there, with enough instances and room for the value.
+// value shown must be there, with enough instances and room for the value;
+// the edit box of a list value must open on that value.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,10 +44,7 @@ public:
     PlannerScreens() {
         library_.add_file((fs::path(SCREENS_DIR) / "TRAVONAK.LBR").string());
         for (const auto& entry : fs::directory_iterator(SCREENS_DIR))
-            if (scrmgr::dos_name(entry.path().extension().string()) == ".AID") {
-                files_.add_file(entry.path().string());
-                file_names_.push_back(scrmgr::dos_name(entry.path().filename().string()));
-            }
+            if (scrmgr::dos_name(entry.path().extension().string()) == ".AID") files_.add_file(entry.path().string());
     }
     const scrmgr::ScreenDef* find(const std::string& name) const {
         if (const scrmgr::ScreenDef* s = library_.screen(name)) return s;
@@ -56,12 +54,10 @@ public:
     std::string source(const std::string& name) const {
         return name + (library_.screen(name) ? " of TRAVONAK.LBR" : " of its own file");
     }
-    const scrmgr::ScreenLibrary& files() const { return files_; }
-    const std::vector<std::string>& file_names() const { return file_names_; }
+    bool in_library(const std::string& name) const { return library_.screen(name) != nullptr; }
 
 private:
     scrmgr::ScreenLibrary library_, files_;
-    std::vector<std::string> file_names_;
 };
 
 const PlannerScreens& screens() {
@@ -154,6 +150,10 @@ int index_in(const std::vector<std::string>& items, std::size_t at) {
     return channel::parse_int(items[at]).value_or(0);
 }
 
+// A list line: a caption of 50, a blank, the bar, then the value in 14.
+constexpr int list_value_offset = 52;
+constexpr int list_value_width = 14;
+
 // The widths of the names of the name table, by the fields that show them:
 // area and product names have up to 16 characters, currency names 12.
 const std::map<std::string, int> name_widths = {{"AREA", 16}, {"LISAREA", 16}, {"LISPROD", 16}, {"CUR", 12},
@@ -188,7 +188,12 @@ public:
     const std::set<std::string>& named() const { return named_; }
 
 private:
-    using Layer = std::vector<const scrmgr::ScreenDef*>;
+    // A screen where the manager puts it: offsets of its row 1 and column 1.
+    struct Placed {
+        const scrmgr::ScreenDef* def;
+        int row, col;
+    };
+    using Layer = std::vector<Placed>;
 
     void problem(const std::string& cmd, const std::string& what) {
         problems_.push_back(run_ + " command " + std::to_string(number_) + " \"" + cmd.substr(0, 60) + "\" on " +
@@ -199,7 +204,7 @@ private:
         std::string s;
         for (const Layer& layer : layers_) {
             s += s.empty() ? "[" : " | [";
-            for (std::size_t i = 0; i < layer.size(); ++i) s += (i ? " + " : "") + screens().source(layer[i]->name);
+            for (std::size_t i = 0; i < layer.size(); ++i) s += (i ? " + " : "") + screens().source(layer[i].def->name);
             s += "]";
         }
         return s.empty() ? "no screen" : s;
@@ -213,16 +218,54 @@ private:
             problems_.push_back(run_ + ": screen " + name + " is neither in the library nor a file of its own");
             return;
         }
-        const bool placed = items.size() > 3;
-        if (word == "MERGE" && !layers_.empty()) layers_.back().push_back(def);
-        else if (word == "OPEN" || (placed && def->is_window())) layers_.push_back({def});
-        else layers_.assign(1, {def});
+        const std::optional<int> row = items.size() > 3 ? channel::parse_int(items[2]) : std::nullopt;
+        const std::optional<int> col = items.size() > 3 ? channel::parse_int(items[3]) : std::nullopt;
+        Placed p{def, 0, 0};
+        if (row && col) {
+            p.row = std::clamp(*row - 1, 0, scrmgr::screen_rows - def->rows);
+            p.col = std::clamp(*col - 1, 0, scrmgr::screen_cols - def->cols);
+        } else if (word == "MERGE" && !layers_.empty() && !layers_.back().empty()) {
+            p.row = layers_.back().front().row;
+            p.col = layers_.back().front().col;
+        } else if (def->is_window()) {
+            p.row = (scrmgr::screen_rows - def->rows) / 2;
+            p.col = (scrmgr::screen_cols - def->cols) / 2;
+        }
+        if (name == "CFMODI.AID") edit_box_over_list_value(p);
+        if (word == "MERGE" && !layers_.empty()) layers_.back().push_back(p);
+        else if (word == "OPEN" || (row && col && def->is_window())) layers_.push_back({p});
+        else layers_.assign(1, {p});
+    }
+
+    // The edit box of a list value must lie on the value part of the list
+    // row it edits (row r of LISTA is opened at screen row r + 5), and show
+    // the whole value column.
+    void edit_box_over_list_value(const Placed& box) {
+        const std::string cmd = "OPEN,CFMODI.AID";
+        const int list_row = box.row + 1 - 5;
+        for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
+            for (const Placed& p : *layer)
+                if (const scrmgr::FieldDef* lista = p.def->field("LISTA")) {
+                    const scrmgr::FieldDef* field = box.def->field("CFMODI");
+                    if (field == nullptr) return problem(cmd, "no field CFMODI");
+                    if (list_row < 1 || list_row > lista->count) return problem(cmd, "the box is on no list row");
+                    const int value_col = p.col + lista->col_of(list_row) + list_value_offset;
+                    if (p.row + lista->row_of(list_row) != box.row + field->row_of(1) ||
+                        value_col != box.col + field->col_of(1) || field->width < list_value_width)
+                        problem(cmd, "the box at row " + std::to_string(box.row + field->row_of(1)) + ", column " +
+                                         std::to_string(box.col + field->col_of(1)) + " is not over the value of list row " +
+                                         std::to_string(list_row) + " (row " + std::to_string(p.row + lista->row_of(list_row)) +
+                                         ", columns " + std::to_string(value_col) + " to " +
+                                         std::to_string(value_col + list_value_width - 1) + ")");
+                    return;
+                }
+        problem(cmd, "an edit box over no list");
     }
 
     const scrmgr::FieldDef* find(const std::string& name) const {
         for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
             for (auto s = layer->rbegin(); s != layer->rend(); ++s)
-                if (const scrmgr::FieldDef* f = (*s)->field(name)) return f;
+                if (const scrmgr::FieldDef* f = s->def->field(name)) return f;
         return nullptr;
     }
 
@@ -278,9 +321,9 @@ private:
         if (layers_.empty()) return problem(cmd, "a menu on no screen");
         // The manager takes the items of the top window's last screen that has any.
         for (auto s = layers_.back().rbegin(); s != layers_.back().rend(); ++s) {
-            int count = static_cast<int>((*s)->items.size());
-            if (!(*s)->items_field.empty())
-                if (const scrmgr::FieldDef* f = (*s)->field((*s)->items_field)) count += f->count;
+            int count = static_cast<int>(s->def->items.size());
+            if (!s->def->items_field.empty())
+                if (const scrmgr::FieldDef* f = s->def->field(s->def->items_field)) count += f->count;
             if (count == 0) continue;
             if (highlighted > count) problem(cmd, "the menu has " + std::to_string(count) + " items");
             return;
@@ -310,9 +353,18 @@ struct Tour {
 
 // ---------------------------------------------------------------- tests
 
-TEST(PlannerScreens, ScreenFilesParseAndHoldTheScreenOfTheirName) {
-    for (const std::string& file : screens().file_names()) {
-        EXPECT_NE(screens().files().screen(file), nullptr) << file << " defines no screen " << file;
+// The manager finds a screen file by its name and then looks for that screen
+// in it, and only when the planner's library lacks the screen: a file of a
+// screen the library holds is never shown.
+TEST(PlannerScreens, ScreenFilesHoldTheScreenOfTheirNameAndAreNotHiddenByTheLibrary) {
+    for (const auto& entry : fs::directory_iterator(SCREENS_DIR)) {
+        const std::string name = scrmgr::dos_name(entry.path().filename().string());
+        if (scrmgr::dos_name(entry.path().extension().string()) != ".AID") continue;
+        scrmgr::ScreenLibrary file;
+        ASSERT_NO_THROW(file.add_file(entry.path().string())) << name;
+        EXPECT_EQ(file.screen_count(), 1u) << name;
+        EXPECT_NE(file.screen(name), nullptr) << name << " holds no screen " << name;
+        EXPECT_FALSE(screens().in_library(name)) << name << " is hidden by the one in TRAVONAK.LBR";
     }
 }
 
