@@ -82,7 +82,9 @@ void Channel::send(std::string_view command) {
     std::string frame;
     frame.reserve(command.size() + 4);
     frame += frame_prefix;
-    frame += command;
+    // A suffix byte inside the text (from a name in a data file, say) would end
+    // the frame early and let the rest pass for commands of its own.
+    for (char c : command) frame += c == frame_suffix ? ' ' : c;
     frame += frame_suffix;
     std::string bytes;
     if (!first_record_) bytes += "\r\n";

@@ -31,6 +31,13 @@ TEST(ChannelFraming, LongFrameContinuesAfter79Characters) {
     EXPECT_EQ(t.commands()[0], text);
 }
 
+TEST(ChannelFraming, SuffixByteInsideATextCannotEndTheFrame) {
+    MemoryTransport t;
+    Channel ch(t);
+    ch.send("DISPLAY,AREA,1,=Nord\x01\x13\xFF\x01" "CLOSE");
+    EXPECT_EQ(t.commands(), std::vector<std::string>{"DISPLAY,AREA,1,=Nord \x13\xFF CLOSE"});
+}
+
 TEST(ChannelReplies, KeyAndTextArePaddedOrCut) {
     MemoryTransport t({"RE", "RETURN", "ab", "abcdef"});
     Channel ch(t);
