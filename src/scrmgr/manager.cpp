@@ -667,7 +667,7 @@ std::vector<std::string> Manager::hsmenu(std::string_view command, KeySource& ke
         else if (code == "END") item = count;
         else if (code == "RET" || code == "CLICK") {
             if (code == "CLICK") {
-                int r = key.row - (screen_rows - count) / 2 - 1;
+                int r = key.row - ((screen_rows - count) / 2 - 1);
                 if (r < 1 || r > count) continue;
                 item = r;
             }

@@ -7,7 +7,7 @@ if(TARGET scrmgr AND TARGET scrmgr_fake_child)
       -DFIXTURES=${CMAKE_SOURCE_DIR}/tests/scrmgr/fixtures
       -P ${CMAKE_CURRENT_LIST_DIR}/scrmgr/script_command_line.cmake)
 
-  set(scrmgr_e2e_cases child_message small_terminal)
+  set(scrmgr_e2e_cases child_message small_terminal relaunch)
   if(TARGET cashplan)
     list(APPEND scrmgr_e2e_cases planner_view planner_rate planner_form planner_print_all ctrl_c child_killed)
   endif()

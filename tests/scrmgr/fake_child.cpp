@@ -1,12 +1,14 @@
 // A tiny program that talks to the screen manager like the real ones do:
 // a few commands of each reply shape, echoing what it read.
 #include "channel/channel.hpp"
+#include "platform/process.hpp"
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-int main() {
+int main(int argc, char** argv) {
+    if (std::getenv("FAKE_CHILD_RELAUNCH") != nullptr) platform::relaunch_under_screen_manager_if_terminal(argc, argv);
     channel::StdioTransport transport;
     channel::Channel ch(transport);
     try {

@@ -125,6 +125,14 @@ child_message)
     expect_restored 4
     screen | grep -q "fake child: giving up" || fail "the program's message is not shown after the restore"
     ;;
+relaunch)
+    # Typed at a terminal, the program starts itself under the screen manager.
+    start_session 100 30 "FAKE_CHILD_RELAUNCH=1 FAKE_CHILD_FAIL=1 '$FAKE'"
+    wait_for "C A S H - F L O W"
+    keys Escape
+    expect_restored 4
+    screen | grep -q "fake child: giving up" || fail "the program's message is not shown after the restore"
+    ;;
 small_terminal)
     start_session 70 20 "FAKE_CHILD_FAIL=1 '$SCRMGR' --screens '$SCREENS' '$FAKE'"
     wait_for "needs a terminal of at least 80 x 25"
