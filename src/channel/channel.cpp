@@ -164,6 +164,7 @@ std::optional<double> parse_real(std::string_view text) {
         if (c == 'd' || c == 'D') c = 'E';
     const char* b = s.data();
     if (*b == '+') ++b;
+    if (*b == '-' && b != s.data()) return std::nullopt;  // "+-3" is no number
     double v = 0;
     auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
@@ -178,6 +179,7 @@ std::optional<int> parse_int(std::string_view text) {
     if (s.empty()) return std::nullopt;
     const char* b = s.data();
     if (*b == '+') ++b;
+    if (*b == '-' && b != s.data()) return std::nullopt;
     int v = 0;
     auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;

@@ -55,6 +55,7 @@ TEST(ChannelReplies, NumbersAreFreeFormAndGarbageIsReported) {
         {"", std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt},
         {"inf", std::nullopt, std::nullopt}, {"1e999", std::nullopt, std::nullopt},
         {"99999999999", 99999999999.0, std::nullopt},
+        {"+-3", std::nullopt, std::nullopt}, {"1.5D3", 1500.0, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_real(c.line), c.real) << c.line;
