@@ -348,7 +348,8 @@ std::string joined(const std::vector<std::string>& lines) {
 struct Tour {
     const char* replies;
     bool with_sample;
-    const char* remove;  // a sample file the run must do without, or nullptr
+    const char* remove;     // a sample file the run must do without, or nullptr
+    const char* bad_forms;  // the other parties' forms file the run finds, or nullptr
 };
 
 // ---------------------------------------------------------------- tests
@@ -370,9 +371,10 @@ TEST(PlannerScreens, ScreenFilesHoldTheScreenOfTheirNameAndAreNotHiddenByTheLibr
 
 TEST(PlannerScreens, ScriptedRunsFindEveryScreenFieldAndRoomForEveryValue) {
     const Tour tours[] = {
-        {"tour.replies", true, nullptr},        // every menu, list, view, form and the print
-        {"no_forms.replies", true, "DECFOR.TXT"},  // the notices of the calculation
-        {"no_company.replies", false, nullptr},    // the drive question
+        {"tour.replies", true, nullptr, nullptr},         // every menu, list, view, form and the print
+        {"no_forms.replies", true, "DECFOR.TXT", nullptr},  // the notices of the calculation
+        {"no_company.replies", false, nullptr, nullptr},    // the drive question
+        {"bad_forms.replies", true, nullptr, "garbage\r\n"},  // the notices of a broken forms file
     };
     std::vector<std::string> problems;
     std::set<std::string> named;
@@ -380,6 +382,7 @@ TEST(PlannerScreens, ScriptedRunsFindEveryScreenFieldAndRoomForEveryValue) {
         RunFolder folder(std::string(t.replies).substr(0, std::string(t.replies).find('.')));
         if (t.with_sample) folder.copy_sample();
         if (t.remove) fs::remove(folder.data() / t.remove);
+        if (t.bad_forms) std::ofstream(folder.data() / "DECFOR.OTH", std::ios::binary) << t.bad_forms;
         const PlannerRun run = folder.run(t.replies);
         EXPECT_EQ(run.status, 0) << t.replies << ": the run did not end as scripted";
         Replay replay(t.replies);
