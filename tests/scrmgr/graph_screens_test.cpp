@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> screen_files() {
     std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(GRAPH_SCREENS_DIR)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(GRAPH_SCREENS_DIR)) if (e.path().extension() != ".md") files.push_back(e.path());
     return files;
 }
 

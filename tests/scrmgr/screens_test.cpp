@@ -18,7 +18,8 @@ struct Expected {
 const scrmgr::ScreenLibrary& libraries() {
     static scrmgr::ScreenLibrary lib = [] {
         scrmgr::ScreenLibrary l;
-        for (const auto& e : std::filesystem::directory_iterator(SCREENS)) l.add_file(e.path().string());
+        for (const auto& e : std::filesystem::directory_iterator(SCREENS))
+            if (e.path().extension() != ".md") l.add_file(e.path().string());
         return l;
     }();
     return lib;
