@@ -87,8 +87,9 @@ void Channel::send(std::string_view command) {
     for (char c : command) frame += c == frame_suffix ? ' ' : c;
     frame += frame_suffix;
     std::string bytes;
-    if (!first_record_) bytes += "\r\n";
+    if (!first_record_ && !line_ended_) bytes += "\r\n";
     first_record_ = false;
+    line_ended_ = false;
     // A line carries at most 79 characters; a longer frame continues on the next.
     for (std::size_t pos = 0; pos < frame.size(); pos += max_line) {
         if (pos > 0) bytes += "\r\n";
@@ -98,7 +99,8 @@ void Channel::send(std::string_view command) {
 }
 
 void Channel::begin_read() {
-    t_.write("\r\n");
+    if (!line_ended_) t_.write("\r\n");
+    line_ended_ = false;
     t_.flush();
 }
 
@@ -123,10 +125,15 @@ void Channel::finish() {
 }
 
 void Channel::finish_with_empty_lines() {
-    std::string bytes = "\r\n";
+    // 56 empty records, each after its line end, then the line end at exit.
+    // When the program still sends a record after them, that last line end
+    // is the one before it, not a 57th empty line.
+    std::string bytes;
     for (int i = 0; i < 56; ++i) bytes += "\r\n";
+    bytes += "\r\n";
     t_.write(bytes);
     t_.flush();
+    line_ended_ = true;
 }
 
 std::string int_field(long long value) {

@@ -82,7 +82,8 @@ public:
     // the next read (for instance before starting another program).
     void flush() { t_.flush(); }
 
-    // End of the program's conversation: the final CR LF and 56 empty lines.
+    // End of the program's conversation: 56 empty lines and the final CR LF.
+    // A record sent after them (TRAVONAL's MODE,3) follows on that CR LF.
     void finish_with_empty_lines();
     // Only the final CR LF (the program ends without clearing the screen).
     void finish();
@@ -91,6 +92,7 @@ private:
     void begin_read();
     Transport& t_;
     bool first_record_ = true;
+    bool line_ended_ = false;  // the last line end written still stands for the next one
 };
 
 // Number layouts inside command texts.

@@ -18,6 +18,28 @@ TEST(ChannelFraming, FirstRecordHasNoLeadingLineEndAndReadsEndTheLine) {
               "\r\n");
 }
 
+TEST(ChannelFraming, EmptyLinesAtTheEndAreFiftySixWhateverFollows) {
+    std::string empty56;
+    for (int i = 0; i < 56; ++i) empty56 += "\r\n";
+    const std::string menu = "\x13\xFF\x01HSMENU,INPUT/RC\x01";
+
+    MemoryTransport planner({"ESC"});
+    Channel to_planner(planner);
+    to_planner.send("HSMENU,INPUT/RC");
+    (void)to_planner.read_key();
+    to_planner.finish_with_empty_lines();
+    EXPECT_EQ(planner.output(), menu + "\r\n" + empty56 + "\r\n") << "reply line end, 56 lines, exit";
+
+    MemoryTransport grapher({"ESC"});
+    Channel to_grapher(grapher);
+    to_grapher.send("HSMENU,INPUT/RC");
+    (void)to_grapher.read_key();
+    to_grapher.finish_with_empty_lines();
+    to_grapher.send("MODE,3");
+    to_grapher.finish();
+    EXPECT_EQ(grapher.output(), menu + "\r\n" + empty56 + "\r\n\x13\xFF\x01MODE,3\x01\r\n");
+}
+
 TEST(ChannelFraming, LongFrameContinuesAfter79Characters) {
     MemoryTransport t;
     Channel ch(t);
