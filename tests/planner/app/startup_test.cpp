@@ -95,6 +95,14 @@ TEST_F(StartupTest, EscOnTheDriveQuestionOnlyClosesTheScreen) {
     run();
     EXPECT_EQ(transport.commands(), first_screen + drive_question + Commands{"CLOSE"});
     EXPECT_EQ(tail(), crlf(1)) << "no empty lines";
+    // To the byte: a line end before every record but the first and before each reply read.
+    auto frame = [](const std::string& text) { return std::string(channel::frame_prefix) + text + channel::frame_suffix; };
+    std::string expected = frame(first_screen[0]);
+    for (std::size_t i = 1; i < first_screen.size(); ++i) expected += crlf(1) + frame(first_screen[i]);
+    expected += crlf(2);  // key and PAKTC value
+    for (const auto& c : drive_question) expected += crlf(1) + frame(c);
+    expected += crlf(1) + crlf(1) + frame("CLOSE") + crlf(1);
+    EXPECT_EQ(transport.output(), expected);
     EXPECT_EQ(SessionProbe::calls, 0);
     EXPECT_TRUE(folder_listing(".").empty());
 }
