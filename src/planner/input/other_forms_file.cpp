@@ -123,7 +123,11 @@ std::string read_form_record(std::string_view dos_name, int n) { return FormsFil
 
 int append_form_record(std::string_view dos_name, std::string_view record) {
     FormsFile file(dos_name);
-    const int n = file.count() + 1;
+    // A short file gets its gap filled with blank records, but a count far
+    // past the end (more than a whole list of forms) would mean gigabytes of
+    // them: then the form goes right after the file's last record.
+    const int last = file.count();
+    const int n = last - file.records_in_file() > max_stored_forms ? file.records_in_file() + 1 : last + 1;
     file.set_record(n, record);
     file.set_count(n);
     file.save();
