@@ -15,6 +15,7 @@
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
+#include "planner/input/other_forms_file.hpp"
 
 using test_support::TempFolder;
 
@@ -250,3 +251,26 @@ INSTANTIATE_TEST_SUITE_P(EachFile, BadInputs, ::testing::ValuesIn(bad_inputs), [
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// Damage that reaches the writers too.
+TEST(DamagedCounts, AFormAddedUnderACountFarPastTheEndGoesRightAfterTheFile) {
+    TempFolder folder;
+    const std::string h3 = std::string("H3 34 1000.00    0.0011  2.50").append(21, ' ');
+    TempFolder::write("DECFOR.OTH", std::string(" 555555555").append(40, ' ') + "\r\n" + h3 + "\r\n");
+    EXPECT_EQ(planner::append_form_record("DECFOR.OTH", "L1 new"), 3);
+    EXPECT_EQ(TempFolder::read("DECFOR.OTH"), std::string("         3").append(40, ' ') + "\r\n" + h3 + "\r\n" +
+                                                 std::string("L1 new").append(44, ' ') + "\r\n");
+}
+
+TEST(DamagedValues, CurrencyValuesTooFarApartGiveNoRateInsteadOfAnInfiniteOne) {
+    TempFolder folder;
+    std::string bytes = sample("COMPANY.DAT");
+    bytes = double_at(239, 0, 1e-300)(double_at(239, 1, 1e300)(bytes));
+    TempFolder::write("COMPANY.DAT", bytes);
+    static planner::CompanyData company;
+    planner::load_company_data("COMPANY.DAT", company);
+    EXPECT_EQ(company.currency_value(2), 0.0);
+    EXPECT_EQ(company.exchange_rate(2, 1), 0.0);
+    for (int i = 1; i <= 5; ++i)
+        for (int j = 1; j <= 5; ++j) EXPECT_TRUE(std::isfinite(company.exchange_rate(i, j))) << i << "," << j;
+}
