@@ -179,3 +179,24 @@ TEST_F(CalcE2E, LeavingTheInputMenuRecalculatesAndRedrawsTheSummary) {
     EXPECT_EQ(count("USE,CF2.AID"), 1u);
     EXPECT_EQ(shown(r.transcript, "FINALCASH")[1], 6200);
 }
+
+TEST_F(CalcE2E, BrokenFormAndPeriodMismatchAreShownAndTheValidFormsStillCount) {
+    // The forms are now for period 8 (the data are of period 6), and a third
+    // form names currency 7, which the company does not have.
+    write_records(dir / "DECFOR.TXT",
+                  {"         4         8         3",
+                   " A1    1" + std::string(34, ' ') + "    4.00",
+                   " H1" + std::string(40, ' ') + "    0.10",
+                   " L2" + std::string(10, ' ') + "7    1.00"},
+                  140);
+    const RunResult r = run_cashplan(dir, REPLIES_DIR "/notices_and_quit.replies");
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("DISPLAY,ERRMESS,1,=1 form record could not be booked; the first:"), std::string::npos)
+        << r.transcript;
+    EXPECT_NE(r.transcript.find("DISPLAY,ERRMESS,2,=DECFOR.TXT record 4: currency 7 is not in use"), std::string::npos);
+    EXPECT_NE(r.transcript.find("DISPLAY,ERRMESS,1,=Company data is for period  7 while forms are for period  8."),
+              std::string::npos);
+    // The A1 and H1 forms are booked as before: the same summary.
+    const std::map<int, double> expected_cash = {{1, 6200}, {2, 0}, {3, 0}, {4, 2000}};
+    EXPECT_EQ(shown(r.transcript, "FINALCASH"), expected_cash);
+}
