@@ -12,7 +12,7 @@ struct Expected {
     const char* screen;
     std::vector<std::pair<const char*, int>> fields;  // name, highest index used
     int items = 0;
-    std::vector<const char*> buttons;
+    std::vector<const char*> buttons = {};
 };
 
 const scrmgr::ScreenLibrary& libraries() {
