@@ -99,12 +99,13 @@ void book_a3_loan(PlannerModel& m, FormReader& f, int a) {
     }
 }
 
-void book_w3_entry(PlannerModel& m, FormReader& f, char where, int e) {
+// `place` is the area 1..3, 4 for the home office, 0 when position 8 is neither.
+void book_w3_entry(PlannerModel& m, FormReader& f, int place, int e) {
     const int at = 9 + 10 * (e - 1);
     const char kind = f.letter(at);
     if (kind != 'B' && kind != 'S') return;
     f.start_entry();
-    const int place = where == 'H' ? 4 : f.area(f.number(8, 8));
+    if (place == 0) f.fail(std::string("area \"") + f.letter(8) + "\" is not 1, 2, 3 or H");
     const int c = f.currency(f.number(at + 1, at + 1));
     const double amount = f.number(at + 2, at + 9, 2);
     if (place >= 1 && place <= 3) f.slot(place, c);
@@ -232,7 +233,8 @@ void book_w2(PlannerModel& m, FormReader& f) {
 
 void book_w3(PlannerModel& m, FormReader& f) {
     const char where = f.letter(8);
-    for (int e = 1; e <= 5; ++e) book_w3_entry(m, f, where, e);
+    const int place = where == 'H' ? 4 : where >= '1' && where <= '3' ? where - '0' : 0;
+    for (int e = 1; e <= 5; ++e) book_w3_entry(m, f, place, e);
 }
 
 }  // namespace planner::form_rules

@@ -55,7 +55,7 @@ std::string positions(int first, int last) {
 
 // The reader behind parse_fixed_number: false when the field is not a
 // number. (A bool and an out parameter keep the hot path in registers.)
-bool read_fixed_number(std::string_view field, int decimals, double& value) {
+[[gnu::always_inline]] inline bool read_fixed_number(std::string_view field, int decimals, double& value) {
     if (field.size() == 1) {  // one-digit fields (areas, currencies, counts) are the most common
         const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(field[0])) - '0';
         if (digit <= 9 && decimals >= 0 && decimals < static_cast<int>(std::size(powers_of_ten))) {
@@ -151,15 +151,13 @@ char FormReader::letter(int pos) const {
 std::string_view FormReader::text(int first, int last) const { return field(first, last); }
 
 int FormReader::area(double value) {
-    const auto a = whole_number(value);
-    if (a && *a >= 1 && *a <= 3) return *a;
+    if (value >= 1 && value <= 3 && value == static_cast<int>(value)) return static_cast<int>(value);
     fail("area " + format_value(value) + " is not 1 to 3");
     return 0;
 }
 
 int FormReader::currency(double value) {
-    const auto c = whole_number(value);
-    if (c && *c >= 1 && *c <= 5) return *c;
+    if (value >= 1 && value <= 5 && value == static_cast<int>(value)) return static_cast<int>(value);
     fail("currency " + format_value(value) + " is not in use");
     return 0;
 }
