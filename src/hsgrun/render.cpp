@@ -116,6 +116,19 @@ void write_text(int fd, std::string_view text) {
     }
 }
 
+// The terminal screen manager keeps the terminal in its own mode, without
+// line editing, until it hands the terminal over a moment after its program
+// has gone quiet; the hand-over clears what was drawn and sets the line mode
+// back, so the chart is drawn only once it has happened (or after a while,
+// when nobody is holding the terminal that way).
+void wait_for_terminal_handover(int fd) {
+    for (int waited_ms = 0; waited_ms < 2000; waited_ms += 20) {
+        termios mode{};
+        if (::tcgetattr(fd, &mode) != 0 || (mode.c_lflag & ICANON) != 0) return;
+        ::usleep(20 * 1000);
+    }
+}
+
 void wait_for_key(int fd) {
     termios saved{};
     const bool have_termios = ::tcgetattr(fd, &saved) == 0;
@@ -157,6 +170,7 @@ bool render_images(const GraphFile& graph, const std::string& stem) {
 void show_on_terminal(const GraphFile& graph) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
+    wait_for_terminal_handover(fd);
     const TerminalSize size = terminal_size(fd);
     write_text(fd, "\x1b[H\x1b[2J");
     const std::string terminal =

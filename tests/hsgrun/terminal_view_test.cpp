@@ -75,4 +75,23 @@ TEST_F(TerminalView, ShowsTheChartAndWaitsForAKeyFromTheTerminal) {
     EXPECT_EQ(out.peek(), std::char_traits<char>::eof());  // nothing on standard output
 }
 
+// As under the terminal screen manager: the terminal starts without line
+// editing and is handed over (screen cleared, line mode back) only after
+// the graph program has started. The chart must be drawn after that, and
+// one key, not a line, must end it.
+TEST_F(TerminalView, DrawsOnlyOnceTheScreenManagerHasHandedTheTerminalOver) {
+    std::ofstream(dir_ / "run.sh") << "cd '" << dir_.string() << "' || exit\nstty -icanon -echo\n"
+                                   << "( sleep 1; printf '\\033[H\\033[2JHANDED OVER'; stty icanon echo < /dev/tty ) &\n"
+                                   << "SUITE_SCREEN=interactive '" << HSGRUN_PROGRAM
+                                   << "' G1.HSG ,L=TRAVONAL.LBR < /dev/null > stdout.txt; echo \"ENDED $?\"; sleep 30\n";
+    tmux("new-session -d -s view -x 100 -y 30 'sh " + (dir_ / "run.sh").string() + "'");
+    ASSERT_TRUE(wait_for("Press any key")) << tmux("capture-pane -p -t view");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the hand-over is over by now
+    const std::string screen = tmux("capture-pane -p -J -t view");
+    EXPECT_THAT(screen, HasSubstr("SALES VS MKTG COST FOR WIDGET IN NORTHLAND")) << "wiped by the hand-over";
+    EXPECT_THAT(screen, HasSubstr("Press any key"));
+    tmux("send-keys -t view x");
+    EXPECT_TRUE(wait_for("ENDED 0")) << tmux("capture-pane -p -t view");
+}
+
 }  // namespace
