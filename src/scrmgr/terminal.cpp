@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ncursesw/curses.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,9 +151,16 @@ void Terminal::release() {
 }
 
 void Terminal::resized() {
+    resize_pending_ = true;
+    // While the program has the terminal, the new size is taken at the next draw.
+    if (held_) apply_resize();
+}
+
+void Terminal::apply_resize() {
     if (!active_) return;
-    endwin();
-    refresh();
+    resize_pending_ = false;
+    struct winsize ws {};
+    if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     clearok(curscr, TRUE);
 }
 
@@ -163,6 +171,7 @@ void Terminal::draw(const Canvas& canvas, std::optional<std::pair<int, int>> car
         clearok(curscr, TRUE);
         held_ = true;
     }
+    if (resize_pending_) apply_resize();
     mousemask(mouse ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED) : 0, nullptr);
     bool colour = has_colors();
     int term_rows = LINES, term_cols = COLS;

@@ -33,6 +33,8 @@ private:
     bool held_ = false;
     int top_ = 0, left_ = 0;
     bool too_small_ = false;
+    bool resize_pending_ = false;
+    void apply_resize();
 };
 
 // For fatal signals: put the terminal back with async-signal-safe calls only.
