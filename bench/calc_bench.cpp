@@ -7,12 +7,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channel/channel.hpp"
 #include "planner/calc/cash_flow.hpp"
@@ -108,6 +111,35 @@ void set_up_model(planner::PlannerModel& m) {
         for (int j = 1; j <= 5; ++j) m.company.exchange_rate(i, j) = static_cast<double>(i) / j;
 }
 
+std::size_t read_and_split_raw(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(fs::file_size(path), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::string_view rest = bytes;
+    std::size_t records = 0;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find("\r\n");
+        std::string_view record = rest.substr(0, end);
+        benchmark::DoNotOptimize(record.data());
+        ++records;
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    }
+    return records;
+}
+
+// Seconds per run of `work`, the median of `runs` runs.
+template <typename Work>
+double median_seconds(int runs, Work work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void BM_CalculateGeneratedForms(benchmark::State& state) {
     const ForFolder folder("SUITE_DRIVE_B");
     write_forms(folder.dir(), static_cast<int>(state.range(0)));
@@ -129,6 +161,25 @@ void BM_CalculateGeneratedForms(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["peak_rss_kb"] = static_cast<double>(peak_rss_kb());
+}
+
+// The calculation and reading the same file's bytes in one piece and
+// splitting them into records, alternating in one run; x_raw_split is the
+// ratio of their median times.
+void BM_CalculationAgainstRawSplit(benchmark::State& state) {
+    const ForFolder folder("SUITE_DRIVE_B");
+    write_forms(folder.dir(), static_cast<int>(state.range(0)));
+    const fs::path path = folder.dir() / "DECFOR.TXT";
+    static planner::PlannerModel m;
+    set_up_model(m);
+    channel::MemoryTransport t;
+    channel::Channel ch(t);
+    double calc = 0, split = 0;
+    for (auto _ : state) {
+        calc += median_seconds(3, [&] { planner::calculate_cash_flow(m, ch); });
+        split += median_seconds(3, [&] { benchmark::DoNotOptimize(read_and_split_raw(path)); });
+    }
+    state.counters["x_raw_split"] = calc / split;
 }
 
 void BM_ReadAndSplitBaseline(benchmark::State& state) {
@@ -155,21 +206,7 @@ void BM_ReadAndSplitRaw(benchmark::State& state) {
     const ForFolder folder("SUITE_DRIVE_B");
     write_forms(folder.dir(), static_cast<int>(state.range(0)));
     const fs::path path = folder.dir() / "DECFOR.TXT";
-    for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes(fs::file_size(path), '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        std::string_view rest = bytes;
-        std::size_t records = 0;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find("\r\n");
-            std::string_view record = rest.substr(0, end);
-            benchmark::DoNotOptimize(record.data());
-            ++records;
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-        }
-        benchmark::DoNotOptimize(records);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(read_and_split_raw(path));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -204,5 +241,6 @@ BENCHMARK(BM_CalculateSampleCompany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateGeneratedForms)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitBaseline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndSplitRaw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CalculationAgainstRawSplit)->Arg(1000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
