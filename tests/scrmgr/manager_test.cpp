@@ -49,6 +49,12 @@ end
 screen TICKS.AID
 field C 1 1 1 count=3 tick
 end
+screen PICK.AID
+|  [One]  [Two]
+button 001 1 3 5
+button 002 1 10 5
+field AREA 1 4 3 count=2 across step=7
+end
 menu CHARTS.MNU Charts
 entry S1 First chart
 entry S3 Third chart
@@ -183,6 +189,19 @@ TEST_F(ManagerTest, TicksAreReadBackOneCharacterEach) {
     EXPECT_EQ(run("SCREEN,RECOVER,C,          1"), Replies{" "});
     EXPECT_EQ(run("SCREEN,RECOVER,C,          2"), Replies{"Y"});
     EXPECT_EQ(run("SCREEN,RECOVER,C,          3"), Replies{" "});
+}
+
+TEST_F(ManagerTest, ButtonsReturnTheirCodesByKeyOrClick) {
+    run("USE,PICK.AID");
+    run("DISPLAY,AREA,2=Abc");
+    EXPECT_EQ(manager.render().line(1), "  [One]  [Abc]");
+    EXPECT_EQ(run("SCREEN,INPUT", {k("TAB"), k("RET")}), Replies{"002"});
+    EXPECT_EQ(run("SCREEN,INPUT", {k("ESC")}), Replies{"ESC"});
+    Key click = k("CLICK");
+    click.row = 1, click.col = 5;
+    EXPECT_EQ(run("SCREEN,INPUT", {click}), Replies{"001"});
+    run("MOUSE,RIGHT,ESC");
+    EXPECT_EQ(run("SCREEN,INPUT", {k("RCLICK")}), Replies{"ESC"});
 }
 
 TEST_F(ManagerTest, MenuFileReturnsTheChosenCode) {
