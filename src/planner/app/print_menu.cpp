@@ -70,6 +70,7 @@ void run_print_menu(PlannerModel& model, channel::Channel& ch, const ReportSetup
             return;
         }
         ch.send("MESSAGE,PRINTING, PLEASE WAIT...");
+        ch.flush();  // the notice must be on the screen while the printer works
         printer_failure = print_selection(model, model.print_selection, setup);
         ch.send("CLOSE");
         ch.send("MESSAGE, ");
