@@ -112,7 +112,11 @@ std::vector<std::string> Manager::execute(std::string_view command, KeySource& k
         if (command_item(command, 1) == "YES") mouse_ = true;
         else if (command_item(command, 1) == "NO") mouse_ = false;
         else if (command_item(command, 1) == "RIGHT") right_escape_ = command_item(command, 2) == "ESC";
-    } else if (word == "IMENU" || word == "COLOR" || word == "OPTION" || word == "VERTICAL") {
+    } else if (word == "OPTION" && command_item(command, 1) == "VERTICAL") {
+        vertical_ = command_item(command, 2) == "YES";
+    } else if (word == "VERTICAL") {
+        vertical_ = command_item(command, 1) == "YES";
+    } else if (word == "IMENU" || word == "COLOR" || word == "OPTION") {
         // Menu arming, colours and layout options change nothing on our screens.
     } else {
         status("Unknown screen command: " + std::string(command.substr(0, 40)));
@@ -340,7 +344,11 @@ std::vector<Manager::Spot> Manager::input_spots() const {
             spots.push_back({{p.row + c.row, p.col + c.col}, Spot{"", 1, static_cast<int>(b), s}});
         }
     }
-    std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Next and previous field go along the rows, or down the columns with the vertical option.
+    std::stable_sort(spots.begin(), spots.end(), [&](const auto& a, const auto& b) {
+        if (vertical_) return std::pair(a.first.second, a.first.first) < std::pair(b.first.second, b.first.first);
+        return a.first < b.first;
+    });
     std::vector<Spot> r;
     for (auto& s : spots) r.push_back(s.second);
     return r;

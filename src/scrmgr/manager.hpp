@@ -129,6 +129,7 @@ private:
     int video_mode_ = 3;
     bool mouse_ = false;
     bool right_escape_ = false;
+    bool vertical_ = false;  // next/previous field go down the columns
 };
 
 }  // namespace scrmgr

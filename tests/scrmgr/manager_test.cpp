@@ -49,6 +49,10 @@ end
 screen TICKS.AID
 field C 1 1 1 count=3 tick
 end
+screen GRID.AID
+field A 1 1 1 count=2 tick
+field B 1 5 1 count=2 tick
+end
 screen PICK.AID
 |  [One]  [Two]
 button 001 1 3 5
@@ -189,6 +193,17 @@ TEST_F(ManagerTest, TicksAreReadBackOneCharacterEach) {
     EXPECT_EQ(run("SCREEN,RECOVER,C,          1"), Replies{" "});
     EXPECT_EQ(run("SCREEN,RECOVER,C,          2"), Replies{"Y"});
     EXPECT_EQ(run("SCREEN,RECOVER,C,          3"), Replies{" "});
+}
+
+TEST_F(ManagerTest, VerticalOptionMovesDownTheColumnsFirst) {
+    run("USE,GRID.AID");
+    run("EXIT,ESC=A,TAB=N");
+    EXPECT_EQ(run("SCREEN,INPUT", {k("TAB"), k("ESC")}), Replies{"ESC"});
+    EXPECT_EQ(run("CURRENT"), (Replies{"B         ", "1"}));
+    run("OPTION,VERTICAL,YES");
+    run("FIRST,A,1");
+    EXPECT_EQ(run("SCREEN,INPUT", {k("TAB"), k("ESC")}), Replies{"ESC"});
+    EXPECT_EQ(run("CURRENT"), (Replies{"A         ", "2"}));
 }
 
 TEST_F(ManagerTest, ButtonsReturnTheirCodesByKeyOrClick) {
