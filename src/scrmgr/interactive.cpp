@@ -13,6 +13,7 @@
 #include <iostream>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef SCRMGR_SCREENS_DIR
@@ -54,6 +55,18 @@ void install_signal_handlers() {
     fatal.sa_handler = on_fatal_signal;
     sigemptyset(&fatal.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &fatal, nullptr);
+}
+
+// Asks the program to stop; one that does not within two seconds is killed.
+void stop_child(int pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        // Only look: the exit status is collected by the caller.
+        siginfo_t info {};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
 }
 
 struct Interrupted {
@@ -132,8 +145,20 @@ public:
     }
     void set_screen(const Manager& m) { screen_ = &m; }
     const std::string& errors() const { return errors_; }
+    // What the program wrote on standard error and nobody read yet; never
+    // waits (a program it started may still hold the pipe open).
     void drain_errors() {
-        while (child_.errors_from_child >= 0) read_errors();
+        if (child_.errors_from_child < 0) return;
+        ::fcntl(child_.errors_from_child, F_SETFL, O_NONBLOCK);
+        char buf[4096];
+        for (;;) {
+            ssize_t r = ::read(child_.errors_from_child, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
+        }
+        ::close(child_.errors_from_child);
+        child_.errors_from_child = -1;
     }
 
 private:
@@ -228,6 +253,7 @@ int run_interactive(const Options& options) {
     std::optional<int> interrupted;
     std::string failure;
     std::string errors;
+    int status = 0;
     {
         Terminal terminal;
         Session session(terminal, *child);
@@ -255,14 +281,14 @@ int run_interactive(const Options& options) {
             failure = e.what();
         }
         terminal.restore();
-        if (interrupted || !failure.empty()) ::kill(child->pid, SIGTERM);
+        if (interrupted || !failure.empty()) stop_child(child->pid);
         ::close(child->to_child);
         ::close(child->from_child);
+        status = platform::wait_for_child(child->pid);
+        child_pid_for_handler = 0;
         session.drain_errors();
         errors = session.errors();
     }
-    int status = platform::wait_for_child(child->pid);
-    child_pid_for_handler = 0;
     // The program's own message, now that the terminal is back.
     std::cerr << errors;
     if (!failure.empty()) {
