@@ -112,9 +112,8 @@ ctrl_c)
     ;;
 child_killed)
     run_planner
-    manager=$(pgrep -f -n -- "--screens $SCREENS $BIN/cashplan")
-    child=$(pgrep -P "$manager" -n)
-    [ -n "$child" ] || fail "no planner process"
+    child=$(managed_program)
+    [ -n "$child" ] && grep -q cashplan "/proc/$child/cmdline" || fail "no planner process"
     kill -9 "$child"
     expect_restored 137
     ;;

@@ -51,6 +51,23 @@ wait_gone() {
 
 keys() { $T send-keys -t e2e "$@"; sleep 0.15; }
 
+# The processes whose parent is $1 (read from /proc, no extra tools).
+children_of() {
+    local stat
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid _ _ ppid _ < "$stat" 2>/dev/null || continue
+        [ "$ppid" = "$1" ] && echo "$pid"
+    done
+}
+
+# The program the screen manager runs: the shell of the pane -> scrmgr -> program.
+managed_program() {
+    local shell manager
+    shell=$($T display -p -t e2e '#{pane_pid}')
+    manager=$(children_of "$shell" | head -1)
+    [ -n "$manager" ] && children_of "$manager" | head -1
+}
+
 alternate_screen_on() { [ "$($T display -p -t e2e '#{alternate_on}')" = 1 ]; }
 
 # The screen manager has gone and the shell's own screen is back.
