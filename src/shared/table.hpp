@@ -16,6 +16,11 @@ struct IndexError : std::out_of_range {
     using std::out_of_range::out_of_range;
 };
 
+// Kept out of line so the index check stays cheap enough to inline.
+[[noreturn, gnu::cold, gnu::noinline]] inline void throw_index_error(int index, int extent) {
+    throw IndexError("table index " + std::to_string(index) + " outside 1.." + std::to_string(extent));
+}
+
 template <typename T, int... Dims>
 class Table {
     static_assert(sizeof...(Dims) >= 1, "a table needs at least one dimension");
@@ -57,9 +62,8 @@ private:
         const int v[] = {idx...};
         std::size_t off = 0;
         for (std::size_t d = 0; d < sizeof...(Dims); ++d) {
-            if (v[d] < 1 || v[d] > dims_[d])
-                throw IndexError("table index " + std::to_string(v[d]) + " outside 1.." +
-                                 std::to_string(dims_[d]));
+            if (v[d] < 1 || v[d] > dims_[d]) [[unlikely]]
+                throw_index_error(v[d], dims_[d]);
             off = off * static_cast<std::size_t>(dims_[d]) + static_cast<std::size_t>(v[d] - 1);
         }
         return off;
