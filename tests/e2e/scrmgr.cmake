@@ -9,7 +9,7 @@ if(TARGET scrmgr AND TARGET scrmgr_fake_child)
 
   set(scrmgr_e2e_cases child_message small_terminal relaunch)
   if(TARGET cashplan)
-    list(APPEND scrmgr_e2e_cases planner_view planner_rate planner_form planner_print_all ctrl_c child_killed)
+    list(APPEND scrmgr_e2e_cases planner_view planner_rate planner_form planner_print_all ctrl_c child_killed manager_signals)
   endif()
   if(TARGET TRAVONAL AND TARGET hsgrun)
     list(APPEND scrmgr_e2e_cases travonal_chart)

@@ -117,6 +117,22 @@ child_killed)
     kill -9 "$child"
     expect_restored 137
     ;;
+manager_signals)
+    # SIGTERM goes through the orderly restore, a crash through the
+    # signal-safe one; both stop the program too.
+    for signal in TERM SEGV; do
+        run_planner
+        shell=$($T display -p -t e2e '#{pane_pid}')
+        manager=$(children_of "$shell" | head -1)
+        child=$(children_of "$manager" | head -1)
+        kill -s "$signal" "$manager"
+        [ "$signal" = TERM ] && expect_restored 143 || expect_restored 139
+        sleep 0.3
+        [ -d "/proc/$child" ] && ! grep -q '^State:.*Z' "/proc/$child/status" && fail "the planner survived SIG$signal"
+        $T kill-server
+        sleep 0.2
+    done
+    ;;
 child_message)
     start_session 100 30 "FAKE_CHILD_FAIL=1 '$SCRMGR' --screens '$SCREENS' '$FAKE'"
     wait_for "C A S H - F L O W"
