@@ -6,6 +6,7 @@
 #include "grapher/company_names.hpp"
 #include "grapher/performance_ratios.hpp"
 #include "platform/files.hpp"
+#include "shared/drive_question.hpp"
 
 namespace grapher {
 
@@ -43,17 +44,10 @@ void shutdown(channel::Channel& ch) {
 
 bool find_company_file(channel::Channel& ch, GraphFileNames& files) {
     while (!platform::file_exists(files.company.view())) {
-        ch.send("OPEN,CFDD.AID");
-        ch.send("EXIT,ESC=A");
-        ch.send("INPUT,DRIVE,RC");
-        if (ch.read_key() == "ESC") {
-            ch.send("CLOSE");
-            return false;
-        }
-        const std::string drive = ch.read_text(1);
-        ch.send("CLOSE");
-        files.company.assign(drive + ":COMPANY.DAT");
-        files.history.assign(drive + ":COMPANY.DBK");
+        const std::optional<char> drive = shared::ask_for_data_drive(ch);
+        if (!drive) return false;
+        files.company.assign(std::string(1, *drive) + ":COMPANY.DAT");
+        files.history.assign(std::string(1, *drive) + ":COMPANY.DBK");
     }
     return true;
 }

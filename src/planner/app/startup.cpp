@@ -7,6 +7,7 @@
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
 #include "platform/files.hpp"
+#include "shared/drive_question.hpp"
 
 namespace planner {
 
@@ -51,16 +52,9 @@ bool first_screen(channel::Channel& ch) {
 // Asks for the data drive until the company data file is found; false on Esc.
 bool find_company_data(FileNames& files, channel::Channel& ch) {
     while (!platform::file_exists(files.company_data.view())) {
-        ch.send("OPEN,CFDD.AID");
-        ch.send("EXIT,ESC=A");
-        ch.send("INPUT,DRIVE,RC");
-        if (ch.read_key() == "ESC") {
-            ch.send("CLOSE");
-            return false;
-        }
-        const std::string drive = ch.read_text(1);
-        ch.send("CLOSE");
-        use_drive(files, drive[0]);
+        const std::optional<char> drive = shared::ask_for_data_drive(ch);
+        if (!drive) return false;
+        use_drive(files, *drive);
     }
     return true;
 }
