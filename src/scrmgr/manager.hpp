@@ -102,6 +102,10 @@ private:
     const ScreenDef* find_screen(const std::string& name);
     std::optional<std::pair<const FieldDef*, const Placed*>> find_field(const std::string& name) const;
     std::vector<Spot> input_spots() const;
+    struct Region {
+        int row, col, width;  // on the screen, 1-based
+    };
+    Region region_of(const Spot& spot) const;  // a spot of the top window
     std::string value(const std::string& field, int index) const;
     std::string letter_for(const std::string& key) const;
     void status(const std::string& text) { state_.message = text; }

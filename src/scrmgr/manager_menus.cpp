@@ -1,0 +1,136 @@
+// Menus: the entries of a screen, and the pull-down of a menu file.
+#include "scrmgr/manager.hpp"
+
+#include "scrmgr/manager_text.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace scrmgr {
+
+std::vector<ChoiceDef> Manager::menu_items() const {
+    const Layer& top = state_.layers.back();
+    for (auto p = top.screens.rbegin(); p != top.screens.rend(); ++p) {
+        std::vector<ChoiceDef> items;
+        if (!p->def->items_field.empty()) {
+            if (const FieldDef* f = p->def->field(p->def->items_field))
+                for (int i = 1; i <= f->count; ++i)
+                    items.push_back({"", p->row + f->row_of(i), p->col + f->col_of(i), f->width});
+        }
+        for (const ChoiceDef& c : p->def->items) items.push_back({"", p->row + c.row, p->col + c.col, c.width});
+        if (!items.empty()) return items;
+    }
+    return {};
+}
+
+std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys) {
+    std::vector<ChoiceDef> items = menu_items();
+    if (items.empty()) {
+        status("Screen " + state_.layers.back().name + " has no menu: Esc goes back");
+        keys.next_key(*this);
+        return {"ESC"};
+    }
+    int count = static_cast<int>(items.size());
+    int item = std::clamp(item_number(command, 1, 1), 1, count);
+    for (;;) {
+        state_.menu_item = item;
+        caret_ = std::make_pair(items[static_cast<std::size_t>(item - 1)].row, items[static_cast<std::size_t>(item - 1)].col);
+        Key key = keys.next_key(*this);
+        caret_.reset();
+        std::string code = key.code;
+        if (code == "RCLICK" && right_escape_) code = "ESC";
+        if (code == "ESC") return {"ESC"};
+        if (code == "RET") return {"RET", std::to_string(item)};
+        if (code == "UPA" || code == "LEA" || code == "DNA" || code == "RIA") {
+            int next = std::clamp(item + (code == "UPA" || code == "LEA" ? -1 : 1), 1, count);
+            if (next == item) continue;
+            state_.menu_item = next;
+            return {"XXX", std::to_string(next)};
+        }
+        if (code == "CLICK") {
+            for (int i = 1; i <= count; ++i) {
+                const ChoiceDef& c = items[static_cast<std::size_t>(i - 1)];
+                if (key.row == c.row && key.col >= c.col && key.col < c.col + c.width) {
+                    state_.menu_item = i;
+                    return {"RET", std::to_string(i)};
+                }
+            }
+            continue;
+        }
+        if (code.empty() && key.ch >= '1' && key.ch <= '9' && key.ch - '0' <= count) {
+            state_.menu_item = key.ch - '0';
+            return {"RET", std::to_string(key.ch - '0')};
+        }
+        if (!code.empty() && code != "BSP" && code != "DEL" && code != "RCLICK") return {code, std::to_string(item)};
+    }
+}
+
+std::vector<std::string> Manager::hsmenu(std::string_view command, KeySource& keys) {
+    std::string_view what = command_item(command, 1);
+    if (what == "NAME") {
+        std::string name = dos_name(command_item(command, 2));
+        hs_menu_ = library_.menu(name);
+        if (hs_menu_ == nullptr && !folder_.empty()) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
+                if (dos_name(entry.path().filename().string()) == name) {
+                    try {
+                        library_.add_file(entry.path().string());
+                    } catch (const std::exception& e) {
+                        status(e.what());
+                    }
+                }
+            hs_menu_ = library_.menu(name);
+        }
+        if (hs_menu_ == nullptr) status("Menu file " + name + " not found");
+        return {};
+    }
+    if (what == "FIRST") {
+        hs_first_ = std::string(command_item(command, 2));
+        return {};
+    }
+    if (hs_menu_ == nullptr || hs_menu_->entries.empty()) {
+        status("No menu file is loaded: Esc goes back");
+        keys.next_key(*this);
+        return {"ESC"};
+    }
+    int count = static_cast<int>(hs_menu_->entries.size());
+    int item = 1;
+    for (int i = 0; i < count; ++i)
+        if (hs_menu_->entries[static_cast<std::size_t>(i)].code == hs_first_) item = i + 1;
+    state_.showing_hsmenu = true;
+    for (;;) {
+        state_.menu_item = item;
+        Key key = keys.next_key(*this);
+        std::string code = key.code;
+        if (code == "RCLICK" && right_escape_) code = "ESC";
+        if (code == "UPA" || code == "LEA") item = item > 1 ? item - 1 : count;
+        else if (code == "DNA" || code == "RIA" || code == "TAB") item = item < count ? item + 1 : 1;
+        else if (code == "HOM") item = 1;
+        else if (code == "END") item = count;
+        else if (code == "RET" || code == "CLICK") {
+            if (code == "CLICK") {
+                int r = key.row - ((screen_rows - count) / 2 - 1);
+                if (r < 1 || r > count) continue;
+                item = r;
+            }
+            state_.showing_hsmenu = false;
+            state_.menu_item = 0;
+            return {"*M*", padded(hs_menu_->entries[static_cast<std::size_t>(item - 1)].code, 4)};
+        } else if (code == "ESC") {
+            state_.showing_hsmenu = false;
+            state_.menu_item = 0;
+            return {"ESC"};
+        } else if (code.empty()) {
+            // A letter or digit picks the entry whose code it starts.
+            for (int i = 0; i < count; ++i) {
+                const std::string& c = hs_menu_->entries[static_cast<std::size_t>(i)].code;
+                if (c.size() == 1 && std::toupper(static_cast<unsigned char>(key.ch)) == c[0]) item = i + 1;
+                if (c.size() == 2 && key.ch == c[1] && c[0] == 'S') item = i + 1;
+            }
+        }
+    }
+}
+
+}  // namespace scrmgr
