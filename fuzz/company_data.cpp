@@ -1,9 +1,11 @@
-// COMPANY.DAT through the planner's loader, the name table and the save:
+// COMPANY.DAT as TRAVONAL reads it (its first records and the name table),
+// then through the planner's loader, the name table and the save:
 // a file that loads must save, and after that every load and save must
 // give the same bytes again.
 #include <cstdlib>
 
 #include "fuzz_support.hpp"
+#include "grapher/company_names.hpp"
 #include "planner/app/startup.hpp"
 #include "planner/data/company_file.hpp"
 #include "platform/files.hpp"
@@ -12,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace fuzz_support;
     enter_scratch_folder();
     put_file("COMPANY.DAT", as_text(data, size));
+    static grapher::GraphModel graph;
+    try {
+        grapher::load_company_records(graph, 0);
+        grapher::build_name_table(graph);
+    } catch (const platform::FileError&) {
+    }
     static planner::CompanyData company;
     static shared::NameTable names;
     try {

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         planner::calculate_cash_flow(model, ch);
     } catch (const platform::FileError&) {
+        return 0;
     }
+    require_finite_results(model.calc);
     return 0;
 }

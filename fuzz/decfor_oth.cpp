@@ -15,7 +15,9 @@ void calculate(planner::PlannerModel& model) {
     try {
         planner::calculate_cash_flow(model, ch);
     } catch (const platform::FileError&) {
+        return;
     }
+    fuzz_support::require_finite_results(model.calc);
 }
 
 void list_forms(planner::PlannerModel& model) {

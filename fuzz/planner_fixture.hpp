@@ -2,6 +2,9 @@
 // from a copy of it, so a harness varies only its own file.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,21 @@ inline const planner::PlannerModel& sample_planner() {
         return m;
     }();
     return *model;
+}
+
+// Finite forms of a finite company must give finite results: a NaN or an
+// infinity would reach the views, the reports and the main menu.
+inline void require_finite_results(const planner::CalcState& calc) {
+    auto finite = [](const auto& table) {
+        for (double v : table)
+            if (!std::isfinite(v)) return false;
+        return true;
+    };
+    if (!(finite(calc.area_fx_flow) && finite(calc.area_local_flow) && finite(calc.area_final) &&
+          finite(calc.home_flow) && finite(calc.home_final))) {
+        std::fprintf(stderr, "fuzz: the calculation gave a result that is not a number\n");
+        std::abort();
+    }
 }
 
 // Replies for screens the loaders show (notices): Esc, again and again.
