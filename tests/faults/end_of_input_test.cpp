@@ -45,6 +45,7 @@ ProgramRun run_program(const fs::path& folder, const std::string& program, const
         // No graph program along PATH: charts draw nothing, quickly.
         ::setenv("PATH", "/usr/bin:/bin", 1);
         ::unsetenv("SUITE_SCREEN");
+        ::unsetenv("SUITE_PRINTER");  // reports go to PRN in the data folder
         const int fd0 = input == Input::closed ? -1 : ::open(in.c_str(), O_RDONLY);
         const int fd1 = output == Output::closed_pipe ? pipe_fds[1] : ::open("/dev/null", O_WRONLY);
         const int fd2 = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -98,6 +99,8 @@ std::vector<Session> sessions() {
         {"cashplan_demo", CASHPLAN, fs::path(SOURCE_DIR) / "tools/sample/demo.replies",
          {"COMPANY.DAT", "COMPANY.EST", "DECFOR.TXT", "DECFOR.FUT"}, {}, {}},
         {"cashplan_other_forms", CASHPLAN, fs::path(SOURCE_DIR) / "tests/e2e/others/add_h3.replies",
+         {"COMPANY.DAT", "COMPANY.EST", "DECFOR.TXT", "DECFOR.FUT"}, {"COMPANY.DAT", "COMPANY.EST"}, {}},
+        {"cashplan_print", CASHPLAN, fs::path(SOURCE_DIR) / "tests/e2e/print/print_all.replies",
          {"COMPANY.DAT", "COMPANY.EST", "DECFOR.TXT", "DECFOR.FUT"}, {"COMPANY.DAT", "COMPANY.EST"}, {}},
         {"travonal_charts", TRAVONAL, fs::path(SOURCE_DIR) / "tests/e2e/graph/graph_run.replies",
          {"COMPANY.DAT", "COMPANY.DBK"}, {"COMPANY.DAT", "COMPANY.DBK"}, {"G.TMP", "G1.HSD"}},
