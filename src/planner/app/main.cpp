@@ -6,6 +6,7 @@
 #include "planner/app/session.hpp"
 #include "planner/app/startup.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -20,7 +21,10 @@ void end_output(channel::Channel& ch) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Started at a terminal: run under the screen manager instead of
+    // printing raw commands.
+    platform::relaunch_under_screen_manager_if_terminal(argc, argv);
     // The one model of the run: large, so not on the stack.
     static planner::PlannerModel model;
     channel::StdioTransport transport;
