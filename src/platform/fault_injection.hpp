@@ -13,7 +13,11 @@ namespace platform::fault_injection {
 // Step n (1 = the first checked step after this call) fails with `error`;
 // every later step succeeds. n = 0 switches the hook off.
 void fail_step(unsigned long n, int error = ENOSPC);
-// Checked steps taken since the last fail_step call.
+// Step n ends the process at once with status 86, as a crash or a power cut
+// would, cleaning nothing up: what is left on disk is what an interruption
+// at that step leaves.
+void stop_at_step(unsigned long n);
+// Checked steps taken since the last fail_step or stop_at_step call.
 unsigned long steps_taken();
 // Called by the file layer before each checked step: true, with errno set,
 // when this step is the one to fail.
