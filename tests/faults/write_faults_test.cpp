@@ -1,7 +1,8 @@
 // Every save against a write that fails at each of its steps in turn (and
-// a real "disk full" from a file size limit): replaced files keep their old
-// bytes, the printer file keeps what it held, scratch files of the charts
-// are not left behind, and the failure is reported.
+// a real "disk full" from a file size limit), and against the process
+// ending at each step: replaced files keep their old bytes (or, once
+// renamed, hold the new ones), the printer file keeps what it held, scratch
+// files of the charts are not left behind, and the failure is reported.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,74 @@ INSTANTIATE_TEST_SUITE_P(EverySave, AtomicSaves,
                                  if (c == ' ') c = '_';
                              return name;
                          });
+
+// The process ended at each step in turn, as by a crash or a power cut:
+// the file is then either the old one or the new one, never a mixture.
+TEST_P(AtomicSaves, AnInterruptionAtEachStepLeavesTheOldFileOrTheNew) {
+    const ReplacedFile file = replaced_file(GetParam());
+    auto start_over = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path());
+        file.prepare();
+    };
+    start_over();
+    const std::string old_bytes = TempFolder::read(file.name);
+    file.save();
+    const std::string new_bytes = TempFolder::read(file.name);
+    ASSERT_NE(old_bytes, new_bytes);
+
+    int status = 0;
+    for (unsigned long n = 1; n < 100; ++n) {
+        start_over();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::fault_injection::stop_at_step(n);
+            try {
+                file.save();
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string now = TempFolder::read(file.name);
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_EQ(now, new_bytes) << "the save ran to its end but the file is not the new one";
+            EXPECT_GE(n, 6u);
+            return;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 86) << "the save failed instead of being interrupted at step " << n;
+        EXPECT_TRUE(now == old_bytes || now == new_bytes) << "a mixture after an interruption at step " << n;
+    }
+    ADD_FAILURE() << "the save never ran to its end";
+}
+
+TEST(PrinterFile, AnInterruptionAtEachStepKeepsWhatTheFileHeld) {
+    TempFolder folder;
+    const std::string earlier = "EARLIER REPORT\r\n\f";
+    const std::string report = "NEW REPORT\r\n\f";
+    for (unsigned long n = 1; n < 100; ++n) {
+        TempFolder::write("PRN", earlier);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::fault_injection::stop_at_step(n);
+            try {
+                platform::print_job(platform::parse_printer_setting(std::nullopt), report);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string now = TempFolder::read("PRN");
+        EXPECT_TRUE(now == earlier || now == earlier + report) << "after an interruption at step " << n;
+        if (WEXITSTATUS(status) == 0) return;
+        ASSERT_EQ(WEXITSTATUS(status), 86);
+    }
+    ADD_FAILURE() << "the report was never printed";
+}
 
 TEST(NewFileSaves, AFailedFirstSaveLeavesNoFile) {
     TempFolder folder;
