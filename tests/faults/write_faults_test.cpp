@@ -269,3 +269,24 @@ TEST(DiskFull, CompanyDataSaveFailsCleanlyUnderAFileSizeLimit) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the full disk";
     EXPECT_EQ(snapshot(), (Folder{{"COMPANY.DAT", old_bytes}}));
 }
+
+// TRAVONAL says why a worksheet was not saved and goes back to the chart.
+TEST(Worksheet, AFailedSaveIsReportedAndTheChartMenuGoesOn) {
+    TempFolder folder;
+    FaultsOff off;
+    TempFolder::write("SALES.WKS", "\"OLD\"\r\n");
+    grapher::ChartData chart;
+    chart.s = 1;
+    chart.n = 1;
+    channel::MemoryTransport transport({"RET", "SALES.WKS"});
+    channel::Channel ch(transport);
+    platform::fault_injection::fail_step(2);  // the first write
+    grapher::save_worksheet(ch, chart);
+    const std::vector<std::string> commands = transport.commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_TRUE(commands[commands.size() - 3].starts_with("MESSAGE,Worksheet not saved: SALES.WKS: cannot write"))
+        << commands[commands.size() - 3];
+    EXPECT_EQ(commands[commands.size() - 2], "CLOSE");
+    EXPECT_EQ(commands.back(), "RESTORE");
+    EXPECT_EQ(snapshot(), (Folder{{"SALES.WKS", "\"OLD\"\r\n"}}));
+}
