@@ -1,6 +1,8 @@
 #include "scrmgr/child_options.hpp"
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 
 namespace scrmgr {
 
@@ -16,6 +18,19 @@ std::optional<std::string> drive_setting(const std::string& spec) {
     if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) return std::nullopt;
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
     return std::string("SUITE_DRIVE_") + letter + "=" + spec.substr(2);
+}
+
+// The programs find their graph program along PATH; the folder they came
+// from goes at its end, so HSGRUN.EXE beside them is found without the user
+// touching PATH, and the user's own PATH still wins.
+std::optional<std::string> path_with_program_folder(const std::string& program) {
+    if (program.find('/') == std::string::npos) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(program, ec).parent_path();
+    if (ec) return std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string value = path != nullptr && *path != '\0' ? std::string(path) + ":" : std::string();
+    return "PATH=" + value + folder.lexically_normal().string();
 }
 
 }  // namespace
@@ -68,6 +83,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
     if (i < argv.size()) {
         o.program = argv[i];
         o.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
+        if (auto path = path_with_program_folder(o.program)) o.environment.push_back(*path);
     }
     if (o.mode == Options::Mode::decode) {
         if (!o.program.empty()) {

@@ -139,4 +139,14 @@ TEST(Options, DrivesModesAndErrors) {
     EXPECT_FALSE(scrmgr::parse_options({"scrmgr", "--decode", "prog"}, error));
 }
 
+TEST(Options, ProgramFolderGoesAtTheEndOfPath) {
+    std::string error;
+    auto o = scrmgr::parse_options({"scrmgr", "/opt/suite/bin/TRAVONAL"}, error);
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->environment.size(), 1u);
+    EXPECT_TRUE(o->environment[0].starts_with("PATH=")) << o->environment[0];
+    EXPECT_TRUE(o->environment[0].ends_with(":/opt/suite/bin") || o->environment[0] == "PATH=/opt/suite/bin")
+        << o->environment[0];
+}
+
 }  // namespace
