@@ -24,12 +24,12 @@ void present(const grapher::ChartData& chart, const grapher::ChartLayout& layout
 
 void every_chart(const grapher::HistoryFile& history) {
     static grapher::ChartData chart;
-    for (const grapher::ChartSpec& spec : grapher::chart_specs()) {
-        const int products = spec.title_both.empty() ? 2 : 3;
+    for (const grapher::ChartSpec& recipe : grapher::chart_specs()) {
+        const int products = recipe.title_both.empty() ? 2 : 3;
         for (int area = 1; area <= 3; ++area)
             for (int product = 1; product <= products; ++product) {
-                grapher::compute_chart(spec, history, area, product, chart);
-                if (area == 1) present(chart, grapher::ChartLayout{spec.pairs, spec.parameters});
+                grapher::compute_chart(recipe, history, area, product, chart);
+                if (area == 1) present(chart, grapher::ChartLayout{recipe.pairs, recipe.parameters});
             }
     }
 }

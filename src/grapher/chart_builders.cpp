@@ -86,7 +86,7 @@ constexpr std::string_view cumulative_parameters[] = {"LEGENDS=0", "XTITLE=COST/
 constexpr std::string_view plant_parameters[] = {"LEGENDS=0", "XTITLE=COST/UNIT", "YTITLE= PRODUCTION",
                                                  "YSCALETITLE=(xE+06)"};
 
-const ChartSpec specs[] = {
+const ChartSpec recipes[] = {
     {"S1", "SALES VS MKTG COST FOR ", "SALES VS MKTG COST IN ", ChartKind::time, 4,
      {"COGS", "ADVERT.", "C&A", "SALES"}, sales_vs_marketing, {}, {}},
     {"S2", "MKTG COST AS % OF SALES FOR ", "MKTG COST AS % OF SALES IN ", ChartKind::time, 4,
@@ -107,24 +107,24 @@ const ChartSpec specs[] = {
 
 }  // namespace
 
-std::span<const ChartSpec> chart_specs() { return specs; }
+std::span<const ChartSpec> chart_specs() { return recipes; }
 
-FixedText<70> chart_title(const ChartSpec& spec, const shared::NameTable& names, int area, int product) {
-    if (product == 3) return FixedText<70>(std::string(spec.title_both) + names.area(area));
-    return FixedText<70>(std::string(spec.title_one) + names.product(product) + " IN " + names.area(area));
+FixedText<70> chart_title(const ChartSpec& recipe, const shared::NameTable& names, int area, int product) {
+    if (product == 3) return FixedText<70>(std::string(recipe.title_both) + names.area(area));
+    return FixedText<70>(std::string(recipe.title_one) + names.product(product) + " IN " + names.area(area));
 }
 
-void compute_chart(const ChartSpec& spec, const HistoryFile& history, int area, int product, ChartData& chart) {
+void compute_chart(const ChartSpec& recipe, const HistoryFile& history, int area, int product, ChartData& chart) {
     const ChartWindow& window = history.window();
-    chart.s = spec.series;
+    chart.s = recipe.series;
     chart.n = window.n;
     chart.value.fill(0.0);
-    for (int i = 1; i <= max_series; ++i) chart.legend(i).assign(i <= spec.series ? spec.legends[static_cast<std::size_t>(i - 1)] : "");
+    for (int i = 1; i <= max_series; ++i) chart.legend(i).assign(i <= recipe.series ? recipe.legends[static_cast<std::size_t>(i - 1)] : "");
     for (int p = window.first; p <= window.last; ++p) {
         const int t = p - window.first + 1;
         SeriesValues v;
-        spec.formula(PeriodValues(history, p, area, product), v);
-        for (int i = 1; i <= spec.series; ++i) chart.value(i, t) = v(i);
+        recipe.formula(PeriodValues(history, p, area, product), v);
+        for (int i = 1; i <= recipe.series; ++i) chart.value(i, t) = v(i);
     }
 }
 
@@ -158,30 +158,30 @@ void presentation_loop(channel::Channel& ch, const ChartData& chart, ChartKind k
     }
 }
 
-void run_chart_builder(channel::Channel& ch, GraphModel& model, const ChartSpec& spec) {
+void run_chart_builder(channel::Channel& ch, GraphModel& model, const ChartSpec& recipe) {
     ch.send("USE,CLSSELE.AID");
     const int area = select_area(ch, model.names);
     if (area == 0) return;
-    int product = spec.title_both.empty() ? 1 : 0;
+    int product = recipe.title_both.empty() ? 1 : 0;
     select_product(ch, model.names, product);
     if (product == 0) return;
 
     ChartData& chart = model.chart;
-    chart.title = chart_title(spec, model.names, area, product);
+    chart.title = chart_title(recipe, model.names, area, product);
     try {
         const HistoryFile history = open_history_file(model.files.history.view());
-        compute_chart(spec, history, area, product, chart);
+        compute_chart(recipe, history, area, product, chart);
     } catch (const platform::FileError& e) {
         ch.send("MESSAGE," + std::string(e.what()));
         return;
     }
     try {
-        write_chart_data(chart, ChartLayout{spec.pairs, spec.parameters});
+        write_chart_data(chart, ChartLayout{recipe.pairs, recipe.parameters});
     } catch (const platform::FileError& e) {
         ch.send("MESSAGE," + std::string(e.what()));
         return;
     }
-    presentation_loop(ch, chart, spec.kind, TableScreen::values);
+    presentation_loop(ch, chart, recipe.kind, TableScreen::values);
 }
 
 }  // namespace grapher

@@ -49,9 +49,9 @@ std::span<const ChartSpec> chart_specs();
 
 // The title: for one product the title text, the product name and " IN "
 // and the area name; for both products the title text and the area name.
-FixedText<70> chart_title(const ChartSpec& spec, const shared::NameTable& names, int area, int product);
+FixedText<70> chart_title(const ChartSpec& recipe, const shared::NameTable& names, int area, int product);
 // Fills the chart's series from the history file; throws platform::FileError.
-void compute_chart(const ChartSpec& spec, const HistoryFile& history, int area, int product, ChartData& chart);
+void compute_chart(const ChartSpec& recipe, const HistoryFile& history, int area, int product, ChartData& chart);
 
 enum class TableScreen { values, ratios };
 // Draw, table or worksheet as the user chooses until the leave icon; then
@@ -60,6 +60,6 @@ void presentation_loop(channel::Channel& ch, const ChartData& chart, ChartKind k
 
 // The whole builder sequence of one chart, from the area question to the
 // end of the presentation loop.
-void run_chart_builder(channel::Channel& ch, GraphModel& model, const ChartSpec& spec);
+void run_chart_builder(channel::Channel& ch, GraphModel& model, const ChartSpec& recipe);
 
 }  // namespace grapher

@@ -14,10 +14,10 @@ const char* const usage_text =
 
 namespace {
 
-std::optional<std::string> drive_setting(const std::string& spec) {
-    if (spec.size() < 3 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0]))) return std::nullopt;
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
-    return std::string("SUITE_DRIVE_") + letter + "=" + spec.substr(2);
+std::optional<std::string> drive_setting(const std::string& recipe) {
+    if (recipe.size() < 3 || recipe[1] != '=' || !std::isalpha(static_cast<unsigned char>(recipe[0]))) return std::nullopt;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(recipe[0])));
+    return std::string("SUITE_DRIVE_") + letter + "=" + recipe.substr(2);
 }
 
 // The programs find their graph program along PATH; the folder they came

@@ -133,8 +133,8 @@ Result read_history() {
     static grapher::ChartData chart;
     try {
         const grapher::HistoryFile history = grapher::open_history_file("COMPANY.DBK");
-        for (const grapher::ChartSpec& spec : grapher::chart_specs())
-            grapher::compute_chart(spec, history, 1, 1, chart);
+        for (const grapher::ChartSpec& recipe : grapher::chart_specs())
+            grapher::compute_chart(recipe, history, 1, 1, chart);
     } catch (const platform::FileError& e) {
         return {Outcome::refused, e.what()};
     }

@@ -18,7 +18,7 @@ namespace {
 
 std::string fixed70(std::string_view text) { return padded(text, 70); }
 
-const ChartSpec& spec(std::string_view code) {
+const ChartSpec& recipe(std::string_view code) {
     for (const ChartSpec& s : chart_specs())
         if (s.code == code) return s;
     throw std::logic_error("no chart " + std::string(code));
@@ -32,7 +32,7 @@ protected:
         history.write("COMPANY.DBK");
         const HistoryFile file = open_history_file("COMPANY.DBK");
         ChartData chart;
-        compute_chart(spec(code), file, area, product, chart);
+        compute_chart(recipe(code), file, area, product, chart);
         std::vector<double> v;
         for (int i = 1; i <= chart.s; ++i) v.push_back(chart.value(i, 1));
         return v;
@@ -110,9 +110,9 @@ TEST_F(ChartSeries, CostPerUnitIsZeroWhereNothingWasMadeOrBought) {
 
 TEST(ChartTitles, OneProductOrBoth) {
     const auto names = graph_test::names_for_test();
-    EXPECT_EQ(chart_title(spec("S1"), names, 2, 1).str(), fixed70("SALES VS MKTG COST FOR WIDGET IN SOUTHLAND"));
-    EXPECT_EQ(chart_title(spec("S3"), names, 3, 3).str(), fixed70("INTER-CO.SALES VS COST IN EASTLAND"));
-    EXPECT_EQ(chart_title(spec("S9"), names, 1, 2).str(), fixed70("INTRA-CO PURCHASE OF GADGET IN NORTHLAND"));
+    EXPECT_EQ(chart_title(recipe("S1"), names, 2, 1).str(), fixed70("SALES VS MKTG COST FOR WIDGET IN SOUTHLAND"));
+    EXPECT_EQ(chart_title(recipe("S3"), names, 3, 3).str(), fixed70("INTER-CO.SALES VS COST IN EASTLAND"));
+    EXPECT_EQ(chart_title(recipe("S9"), names, 1, 2).str(), fixed70("INTRA-CO PURCHASE OF GADGET IN NORTHLAND"));
 }
 
 class ChartBuilder : public InTempFolder {
@@ -134,7 +134,7 @@ TEST_F(ChartBuilder, FifteenPeriodsChartTheLastTwelveWithWindowLabels) {
     h.write("COMPANY.DBK");
 
     Screen s({"003", "XXX", "TAB", "WKS", "ESC", "BAR", "ESC"});
-    run_chart_builder(s.ch, model, spec("S3"));
+    run_chart_builder(s.ch, model, recipe("S3"));
 
     const auto commands = s.commands();
     std::vector<std::string> expected = {"USE,CLSSELE.AID", "USE,SELEAREA.AID", "DISPLAY,AREA,1=NORTHLAND",
@@ -166,7 +166,7 @@ TEST_F(ChartBuilder, XyChartWritesUnitsThenCostAndItsAxisTitles) {
     h.set(2, 29, 1, 1, 900);
     h.write("COMPANY.DBK");
     Screen s({"001", "XXX", "ESC"});
-    run_chart_builder(s.ch, model, spec("S6"));
+    run_chart_builder(s.ch, model, recipe("S6"));
     const auto commands = s.commands();
     EXPECT_THAT(std::vector<std::string>(commands.begin() + 6, commands.end()),
                 ElementsAre("USE,SELEPRO2.AID", "DISPLAY,PRODUCT,1=WIDGET", "DISPLAY,PRODUCT,2=GADGET", "SCREEN,INPUT",
@@ -183,7 +183,7 @@ TEST_F(ChartBuilder, XyChartWritesUnitsThenCostAndItsAxisTitles) {
 
 TEST_F(ChartBuilder, EscOnTheAreaScreenTouchesNoFile) {
     Screen s({"ESC"});
-    run_chart_builder(s.ch, model, spec("S1"));
+    run_chart_builder(s.ch, model, recipe("S1"));
     EXPECT_EQ(s.commands().size(), 6u);
     EXPECT_FALSE(fs::exists("G.TMP"));
 }
@@ -196,7 +196,7 @@ TEST_F(ChartBuilder, MissingOrShortHistoryShowsAMessageAndReturns) {
             h.write("COMPANY.DBK", records);
         }
         Screen s({"001", "YYY"});
-        run_chart_builder(s.ch, model, spec("S1"));
+        run_chart_builder(s.ch, model, recipe("S1"));
         const auto commands = s.commands();
         ASSERT_EQ(commands.size(), 11u);
         EXPECT_EQ(commands.back().rfind("MESSAGE,COMPANY.DBK", 0), 0u) << commands.back();
@@ -209,7 +209,7 @@ TEST_F(ChartBuilder, EmptyHistoryGivesLegendsWithoutValuesOrLabels) {
     h.write("COMPANY.DBK");
     const HistoryFile file = open_history_file("COMPANY.DBK");
     ChartData chart;
-    compute_chart(spec("S9"), file, 1, 1, chart);
+    compute_chart(recipe("S9"), file, 1, 1, chart);
     EXPECT_THAT(lines_of(chart_data_text(chart, {})),
                 ElementsAre("#LEGENDS", "#1 COST/UNIT", "#VALUES", "#LABELS", "#PARAMETERS", "TITLE=" + chart.title.str()));
 }
@@ -223,7 +223,7 @@ TEST_F(ChartBuilder, ChartDataGoesWhenTheScreenManagerGoesAway) {
     h.periods = 1;
     h.write("COMPANY.DBK");
     Screen s({"001", "XXX"});
-    EXPECT_THROW(run_chart_builder(s.ch, model, spec("S8")), channel::ChannelClosed);
+    EXPECT_THROW(run_chart_builder(s.ch, model, recipe("S8")), channel::ChannelClosed);
     EXPECT_FALSE(fs::exists("G.TMP"));
     EXPECT_FALSE(fs::exists("G1.HSD"));
 }

@@ -98,8 +98,8 @@ bool enter_payment(EditorContext& c) {
 }  // namespace
 
 void edit_form_h5(PlannerModel& model, channel::Channel& ch, int& r) {
-    static const FormEditorSpec spec{form_catalogue()[2], lists, "FIRST,LICENSOR,", false, steps, enter_payment};
-    run_form_editor(spec, model, ch, r);
+    static const FormEditorSpec recipe{form_catalogue()[2], lists, "FIRST,LICENSOR,", false, steps, enter_payment};
+    run_form_editor(recipe, model, ch, r);
 }
 
 }  // namespace planner

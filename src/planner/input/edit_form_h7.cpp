@@ -23,8 +23,8 @@ const FormStep steps[] = {
 }  // namespace
 
 void edit_form_h7(PlannerModel& model, channel::Channel& ch, int& r) {
-    static const FormEditorSpec spec{form_catalogue()[4], lists, "", true, steps};
-    run_form_editor(spec, model, ch, r);
+    static const FormEditorSpec recipe{form_catalogue()[4], lists, "", true, steps};
+    run_form_editor(recipe, model, ch, r);
 }
 
 }  // namespace planner

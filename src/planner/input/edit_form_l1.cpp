@@ -11,8 +11,8 @@ constexpr auto steps = loan_checks<l1::lender, l1::borrower>();
 }  // namespace
 
 void edit_form_l1(PlannerModel& model, channel::Channel& ch, int& r) {
-    static const FormEditorSpec spec{form_catalogue()[7], lists, "", true, steps};
-    run_form_editor(spec, model, ch, r);
+    static const FormEditorSpec recipe{form_catalogue()[7], lists, "", true, steps};
+    run_form_editor(recipe, model, ch, r);
 }
 
 }  // namespace planner

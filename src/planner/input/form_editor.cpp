@@ -42,15 +42,15 @@ std::string field_value_text(const FormField& field, const FieldValue& v) {
 }
 
 // Runs the steps; false after the first failed check (its message shown).
-bool steps_pass(const FormEditorSpec& spec, EditorContext& ctx) {
-    if (spec.recover_all_first)
-        for (std::size_t f = 0; f < spec.layout.fields.size(); ++f)
-            if (spec.layout.fields[f].on_main_screen)
-                recover_field(ctx, static_cast<int>(f), spec.layout.fields[f].recover);
-    for (const FormStep& step : spec.steps) {
+bool steps_pass(const FormEditorSpec& recipe, EditorContext& ctx) {
+    if (recipe.recover_all_first)
+        for (std::size_t f = 0; f < recipe.layout.fields.size(); ++f)
+            if (recipe.layout.fields[f].on_main_screen)
+                recover_field(ctx, static_cast<int>(f), recipe.layout.fields[f].recover);
+    for (const FormStep& step : recipe.steps) {
         switch (step.kind) {
         case FormStep::Kind::recover:
-            recover_field(ctx, step.field, spec.layout.fields[static_cast<std::size_t>(step.field)].recover);
+            recover_field(ctx, step.field, recipe.layout.fields[static_cast<std::size_t>(step.field)].recover);
             break;
         case FormStep::Kind::adjust: step.adjust(ctx); break;
         case FormStep::Kind::check:
@@ -67,9 +67,9 @@ bool steps_pass(const FormEditorSpec& spec, EditorContext& ctx) {
 
 // Stores a form that passed its checks: appended when new, rewritten in
 // place when edited; false (and the message shown) when the file has no room.
-bool store_form(const FormEditorSpec& spec, EditorContext& ctx) {
+bool store_form(const FormEditorSpec& recipe, EditorContext& ctx) {
     const std::string name = forms_file_name(ctx.model);
-    const std::string record = format_form_record(spec.layout, ctx.values);
+    const std::string record = format_form_record(recipe.layout, ctx.values);
     if (ctx.record > 0) {
         rewrite_form_record(name, ctx.record, record);
         return true;
@@ -113,28 +113,28 @@ void display_field(EditorContext& ctx, int f, std::string_view name) {
     ctx.ch.send(command);
 }
 
-void run_form_editor(const FormEditorSpec& spec, PlannerModel& model, channel::Channel& ch, int& r) {
+void run_form_editor(const FormEditorSpec& recipe, PlannerModel& model, channel::Channel& ch, int& r) {
     FormValues values;
-    EditorContext ctx{spec.layout, model, ch, values, r, {}};
-    ch.send("USE," + std::string(spec.layout.screen));
-    for (ChoiceList list : spec.lists) fill_choice_list(list, model.names, ch);
+    EditorContext ctx{recipe.layout, model, ch, values, r, {}};
+    ch.send("USE," + std::string(recipe.layout.screen));
+    for (ChoiceList list : recipe.lists) fill_choice_list(list, model.names, ch);
     if (r != 0) {
         // Unreadable fields read as 0 and are shown so; the user may correct them.
-        parse_form_record(spec.layout, read_form_record(forms_file_name(model), r < 0 ? -r : r), values);
-        for (std::size_t f = 0; f < spec.layout.fields.size(); ++f)
-            if (spec.layout.fields[f].on_main_screen) display_field(ctx, static_cast<int>(f));
+        parse_form_record(recipe.layout, read_form_record(forms_file_name(model), r < 0 ? -r : r), values);
+        for (std::size_t f = 0; f < recipe.layout.fields.size(); ++f)
+            if (recipe.layout.fields[f].on_main_screen) display_field(ctx, static_cast<int>(f));
         if (r < 0) return;
     }
     ch.send("SELECT,+,*");
     ch.send("VERTICAL,NO");
     ch.send("EXIT,ESC=A,UPA=U,DNA=D,LEA=P,FK0=V,RIA=N,RET=N,TAB=N,BAT=P");
-    if (!spec.opening.empty()) ch.send(spec.opening);
+    if (!recipe.opening.empty()) ch.send(recipe.opening);
     for (;;) {
         ch.send("SCREEN,RC");
         if (ch.read_key() == "ESC") break;
-        if (!steps_pass(spec, ctx)) continue;
-        if (spec.complete && !spec.complete(ctx)) continue;
-        if (store_form(spec, ctx)) break;
+        if (!steps_pass(recipe, ctx)) continue;
+        if (recipe.complete && !recipe.complete(ctx)) continue;
+        if (store_form(recipe, ctx)) break;
     }
     ch.send("EXIT,ESC=A");
 }

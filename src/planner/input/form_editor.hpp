@@ -70,7 +70,7 @@ struct FormEditorSpec {
 
 // r = 0: new form, appended; r > 0: record r shown, changed and rewritten;
 // r < 0: record -r shown only.
-void run_form_editor(const FormEditorSpec& spec, PlannerModel& model, channel::Channel& ch, int& r);
+void run_form_editor(const FormEditorSpec& recipe, PlannerModel& model, channel::Channel& ch, int& r);
 
 // "ERROR,ERROR: " and the text blank-padded to 70 characters.
 void show_form_error(channel::Channel& ch, std::string_view text);
