@@ -71,11 +71,9 @@ std::vector<std::string> Manager::execute(std::string_view command, KeySource& k
         saved_.push_back(state_);
         if (saved_.size() > max_saved) saved_.pop_front();
     } else if (word == "RESTORE") {
-        // Nothing saved: the screen is simply drawn again as it is.
-        if (!saved_.empty()) {
-            state_ = std::move(saved_.back());
-            saved_.pop_back();
-        }
+        // The saved screen stays saved: a menu saves once and restores after
+        // every choice. Nothing saved: the screen is simply drawn again.
+        if (!saved_.empty()) state_ = saved_.back();
     } else if (word == "MODE") {
         if (reply_shape(command) == ReplyShape::video_mode) replies = {std::to_string(video_mode_)};
         else video_mode_ = item_number(command, 1, video_mode_);

@@ -142,7 +142,8 @@ TravonalRun run_travonal(const std::string& script) {
 
 // The screens shown, as the manager stacks them: USE starts afresh, OPEN
 // opens a window above, MERGE lays a screen into the top window, CLOSE
-// drops the top window, SAVE and RESTORE keep and bring back the lot.
+// drops the top window, SAVE keeps the lot and every RESTORE brings back
+// the latest one kept.
 class ShownScreens {
 public:
     explicit ShownScreens(const scrmgr::ScreenLibrary& lib) : lib_(lib) { layers_.emplace_back(); }
@@ -156,7 +157,7 @@ public:
         }
         if (word == "SAVE") return saved_.push_back(layers_), true;
         if (word == "RESTORE") {
-            if (!saved_.empty()) layers_ = saved_.back(), saved_.pop_back();
+            if (!saved_.empty()) layers_ = saved_.back();
             return true;
         }
         const scrmgr::ScreenDef* def = lib_.screen(std::string(scrmgr::command_item(command, 1)));

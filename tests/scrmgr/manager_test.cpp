@@ -228,15 +228,28 @@ TEST_F(ManagerTest, MenuFileReturnsTheChosenCode) {
     EXPECT_EQ(run("HSMENU,INPUT/RC", {c('q'), k("RET")}), (Replies{"*M*", "Q   "}));
 }
 
-TEST_F(ManagerTest, SaveStackIsBoundedAndEmptyRestoreRedraws) {
-    run("RESTORE");  // nothing saved
+// A menu saves its screen once and restores it after every choice.
+TEST_F(ManagerTest, EveryRestoreReturnsToTheLatestSave) {
     run("USE,MAIN.AID");
-    run("DISPLAY,NAME,=kept");
+    run("DISPLAY,NAME,=first");
+    run("RESTORE");  // nothing saved: the screen stays as it is
+    EXPECT_EQ(manager.render().line(6), "  first");
     run("SAVE");
-    for (std::size_t i = 0; i < scrmgr::Manager::max_saved + 5; ++i) run("SAVE");
+    for (const char* rate : {"1.5", "2.5", "3.5"}) {
+        run("OPEN,BOX.AID,2,1");
+        run(std::string("DISPLAY,GR,1=") + rate);
+        run("DISPLAY,NAME,=changed");
+        run("RESTORE");
+        EXPECT_EQ(manager.render().line(2), "  1. First") << rate;
+        EXPECT_EQ(manager.render().line(6), "  first") << rate;
+    }
     run("USE,TICKS.AID");
-    for (std::size_t i = 0; i < scrmgr::Manager::max_saved + 5; ++i) run("RESTORE");
-    EXPECT_EQ(manager.render().line(6), "  kept");
+    run("SAVE");  // the later save is the one restored
+    for (std::size_t i = 0; i < scrmgr::Manager::max_saved + 5; ++i) run("SAVE");
+    run("USE,MAIN.AID");
+    run("RESTORE");
+    EXPECT_EQ(manager.render().line(1), "");
+    EXPECT_EQ(manager.render().line(6), "");
 }
 
 TEST_F(ManagerTest, QueriesAnswerWithThePositionsAndModes) {

@@ -161,8 +161,9 @@ const std::map<std::string, int> name_widths = {{"AREA", 16}, {"LISAREA", 16}, {
 
 // Follows the screens shown as the screen manager stacks them (USE replaces,
 // OPEN and a pop-up USE stack a window, MERGE adds to the top one, CLOSE
-// drops it, SAVE and RESTORE keep and bring back the stack) and notes every
-// command that addresses something no shown screen has.
+// drops it, SAVE keeps the stack and every RESTORE brings back the latest
+// one kept) and notes every command that addresses something no shown
+// screen has.
 class Replay {
 public:
     explicit Replay(std::string run) : run_(std::move(run)) {}
@@ -174,7 +175,7 @@ public:
         if (word == "USE" || word == "OPEN" || word == "MERGE") show(word, items);
         else if (word == "CLOSE") { if (layers_.size() > 1) layers_.pop_back(); }
         else if (word == "SAVE") saved_.push_back(layers_);
-        else if (word == "RESTORE") { if (!saved_.empty()) layers_ = saved_.back(), saved_.pop_back(); }
+        else if (word == "RESTORE") { if (!saved_.empty()) layers_ = saved_.back(); }
         else if (word == "DISPLAY") display(cmd);
         else if (word == "RECOVER" || word == "FIRST") field_at(cmd, items.size() > 1 ? items[1] : "", index_in(items, 2));
         else if (word == "COORD") field_at(cmd, items.size() > 1 ? items[1] : "", index_in(items, 2));

@@ -1,0 +1,74 @@
+// The manager driven by the programs' own command sequences on the screens
+// of screens/, checked on the screen it draws.
+#include "scrmgr/manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+using scrmgr::Key;
+using Replies = std::vector<std::string>;
+
+class ScriptedKeys : public scrmgr::KeySource {
+public:
+    ScriptedKeys(std::initializer_list<Key> keys) : keys_(keys) {}
+    Key next_key(const scrmgr::Manager&) override {
+        if (keys_.empty()) throw std::logic_error("the test ran out of keys");
+        Key k = keys_.front();
+        keys_.erase(keys_.begin());
+        return k;
+    }
+
+private:
+    std::vector<Key> keys_;
+};
+
+Key k(const char* code) { return Key::named(code); }
+
+class RealScreens : public testing::Test {
+protected:
+    RealScreens() : manager(library) {
+        for (const auto& e : std::filesystem::directory_iterator(SCREENS))
+            if (e.path().extension() != ".md") library.add_file(e.path().string());
+    }
+    Replies run(const std::string& command, std::initializer_list<Key> keys = {}) {
+        ScriptedKeys source(keys);
+        return manager.execute(command, source);
+    }
+    // Commands of a fixture file; reads are answered with Esc, which the
+    // stacking of screens does not depend on.
+    void replay(const std::string& fixture) {
+        std::ifstream in(std::string(FIXTURES) + "/" + fixture);
+        ASSERT_TRUE(in) << fixture;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line.starts_with("#")) continue;
+            run(line, {k("ESC")});
+        }
+    }
+    int count_on_screen(const std::string& text) const {
+        const std::string screen = manager.render().text();
+        int n = 0;
+        for (std::size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
+        return n;
+    }
+    scrmgr::ScreenLibrary library;
+    scrmgr::Manager manager;
+};
+
+// The views save the currency list once and restore it after each statement:
+// every kind list opens alone over it, and a second currency's list does not
+// keep the own currency's fourth entry.
+TEST_F(RealScreens, ViewsKindListsOpenOverTheSavedCurrencyListEachTime) {
+    replay("views_two_currencies.commands");
+    EXPECT_EQ(count_on_screen("Statement"), 1) << manager.render().text();
+    EXPECT_EQ(count_on_screen("FINAL RESULT"), 0) << manager.render().text();
+    EXPECT_EQ(count_on_screen("4.BACK"), 1) << manager.render().text();
+    EXPECT_EQ(count_on_screen("Currency"), 1) << manager.render().text();
+}
+
+}  // namespace
