@@ -182,6 +182,16 @@ void Manager::merge_screen(std::string_view command) {
     std::optional<int> row = channel::parse_int(command_item(command, 2));
     std::optional<int> col = channel::parse_int(command_item(command, 3));
     Layer& top = state_.layers.back();
+    // A screen the window already holds (brought back by RESTORE, say) is
+    // shown again where it is: a second copy would double its fields and buttons.
+    auto already = std::find_if(top.screens.begin(), top.screens.end(), [&](const Placed& p) { return p.def == def; });
+    if (already != top.screens.end()) {
+        if (row && col) {
+            already->row = std::clamp(*row - 1, 0, screen_rows - def->rows);
+            already->col = std::clamp(*col - 1, 0, screen_cols - def->cols);
+        }
+        return;
+    }
     Placed placed{def, 0, 0};
     if (row && col) {
         placed.row = std::clamp(*row - 1, 0, screen_rows - def->rows);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,7 @@ TravonalRun run_travonal(const std::string& script) {
 }
 
 // The screens shown, as the manager stacks them: USE starts afresh, OPEN
-// opens a window above, MERGE lays a screen into the top window, CLOSE
+// opens a window above, MERGE lays a screen into the top window (once), CLOSE
 // drops the top window, SAVE keeps the lot and every RESTORE brings back
 // the latest one kept.
 class ShownScreens {
@@ -163,7 +164,10 @@ public:
         const scrmgr::ScreenDef* def = lib_.screen(std::string(scrmgr::command_item(command, 1)));
         if (def == nullptr) return false;
         const bool placed = !scrmgr::command_item(command, 3).empty();
-        if (word == "MERGE") layers_.back().push_back(def);
+        if (word == "MERGE") {
+            if (std::find(layers_.back().begin(), layers_.back().end(), def) == layers_.back().end())
+                layers_.back().push_back(def);
+        }
         else if (word == "OPEN" || (placed && def->is_window())) layers_.push_back({def});
         else layers_ = {{def}};
         return true;

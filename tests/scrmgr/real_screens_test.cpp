@@ -71,4 +71,26 @@ TEST_F(RealScreens, ViewsKindListsOpenOverTheSavedCurrencyListEachTime) {
     EXPECT_EQ(count_on_screen("Currency"), 1) << manager.render().text();
 }
 
+// After a worksheet save the chart program restores the screen with its icon
+// bar and merges the bar again: it stays one bar, so one step right from
+// "Bars" is "Stacked bars" however often a worksheet was saved.
+TEST_F(RealScreens, IconBarMergedAgainAfterAWorksheetSaveStaysOneBar) {
+    run("USE,CLSBORD.AID");
+    run("MERGE,GRICON.AID");
+    Key worksheet = k("CLICK");
+    worksheet.row = 23, worksheet.col = 46;
+    for (int save = 1; save <= 3; ++save) {
+        ASSERT_EQ(run("SCREEN,INPUT", {worksheet}), Replies{"WKS"}) << save;
+        run("SAVE");
+        run("OPEN,ASKNAME.AID");
+        run("EXIT=RET=V,ESC=A");
+        EXPECT_EQ(run("INPUT,DESTIN/RC", {k("ESC")}), Replies{"ESC"});
+        run("CLOSE");
+        run("RESTORE");
+        run("MERGE,GRICON.AID");
+    }
+    EXPECT_EQ(run("SCREEN,INPUT", {k("RIA"), k("RET")}), Replies{"SBR"});
+    EXPECT_EQ(count_on_screen("[Bars]"), 1);
+}
+
 }  // namespace
