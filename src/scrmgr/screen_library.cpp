@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -125,6 +126,12 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
     int number = 0;
     ScreenDef* screen = nullptr;
     MenuDef* menu = nullptr;
+    std::set<std::string> defined_here;
+    // Which of two definitions the user saw would depend on the order files are read.
+    auto claim = [&](const LineParser& p, const std::string& kind, const std::string& name, const std::string* earlier) {
+        if (!defined_here.insert(kind + " " + name).second) p.fail(kind + " " + name + " is defined twice");
+        if (earlier != nullptr && *earlier != source) p.fail(kind + " " + name + " is already defined in " + *earlier);
+    };
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -145,6 +152,9 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
             if (screen != nullptr || menu != nullptr) p.fail("missing end before " + keyword);
             ScreenDef s;
             s.name = dos_name(p.word());
+            s.source = source;
+            auto earlier = screens_.find(s.name);
+            claim(p, "screen", s.name, earlier == screens_.end() ? nullptr : &earlier->second.source);
             if (keyword == "window") {
                 s.rows = p.number(1, screen_rows);
                 s.cols = p.number(1, screen_cols);
@@ -154,6 +164,9 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
             if (screen != nullptr || menu != nullptr) p.fail("missing end before menu");
             MenuDef m;
             m.name = dos_name(p.word());
+            m.source = source;
+            auto earlier = menus_.find(m.name);
+            claim(p, "menu", m.name, earlier == menus_.end() ? nullptr : &earlier->second.source);
             m.title = p.rest_of_line();
             menu = &(menus_[m.name] = std::move(m));
         } else if (menu != nullptr && keyword == "entry") {

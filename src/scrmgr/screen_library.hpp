@@ -51,6 +51,7 @@ struct ScreenDef {
     std::vector<ChoiceDef> items;
     std::vector<ChoiceDef> buttons;
     std::string items_field;                     // menu items are this field's instances
+    std::string source;                          // the file that defines it
 
     const FieldDef* field(const std::string& name) const;
     bool is_window() const { return rows < screen_rows || cols < screen_cols; }
@@ -65,12 +66,15 @@ struct MenuDef {
     std::string name;
     std::string title;
     std::vector<MenuEntry> entries;
+    std::string source;  // the file that defines it
 };
 
 class ScreenLibrary {
 public:
     // Parses a library or menu text; throws std::runtime_error naming
-    // `source` and the line for a malformed definition.
+    // `source` and the line for a malformed definition, and for a screen or
+    // menu that another source, or this one twice, defines: every name has
+    // one definition. The same source added again replaces its definitions.
     void add_text(const std::string& text, const std::string& source);
     // Reads a file; false when it does not exist.
     bool add_file(const std::string& path);

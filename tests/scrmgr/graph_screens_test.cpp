@@ -43,33 +43,13 @@ TEST(GraphScreens, EveryScreenFileParsesAndAScreenFileHoldsTheScreenItIsNamedFor
     }
 }
 
-// What a program relies on in a screen: its fields and its buttons.
-std::string working_parts(const scrmgr::ScreenDef& s) {
-    std::ostringstream r;
-    for (const scrmgr::FieldDef& f : s.fields)
-        r << f.name << " width " << f.width << " count " << f.count << (f.tick ? " tick" : "") << (f.list ? " list" : "")
-          << (f.input ? " input" : "") << "; ";
-    for (const scrmgr::ChoiceDef& b : s.buttons) r << "button " << b.code << "; ";
-    return r.str();
-}
-
-// The terminal manager loads the whole folder, so a screen defined in more
-// than one file is drawn from whichever the folder lists last: each must
-// work for the chart program.
-TEST(GraphScreens, AChartScreenDefinedInSeveralFilesHasTheSameFieldsAndButtonsInEach) {
-    const char* chart_screens[] = {"GRMAIN.AID",   "CFDD.AID",     "CLS.AID",     "CLSSELE.AID", "SELEAREA.AID",
-                                   "SELEPRO3.AID", "SELEPRO2.AID", "CLSBORD.AID", "GRICON.AID",  "GRICONTB.AID",
-                                   "TABLA.AID",    "TABLADEC.AID", "RATIOS.AID",  "ASKNAME.AID", "2MNYRT.AID"};
-    std::map<std::string, std::map<std::string, std::string>> parts_by_file;  // screen, file: parts
-    for (const fs::path& file : screen_files()) {
-        scrmgr::ScreenLibrary lib;
-        lib.add_file(file.string());
-        for (const char* name : chart_screens)
-            if (const scrmgr::ScreenDef* s = lib.screen(name)) parts_by_file[name][file.filename().string()] = working_parts(*s);
-    }
-    for (const auto& [screen, files] : parts_by_file)
-        for (const auto& [file, parts] : files)
-            EXPECT_EQ(parts, files.begin()->second) << screen << " in " << file << " and in " << files.begin()->first;
+// The terminal manager reads the whole folder as one library: a name defined
+// in two files would be drawn from whichever the folder happens to list last.
+TEST(GraphScreens, TheWholeFolderLoadsAsOneLibraryWithOneDefinitionPerName) {
+    scrmgr::ScreenLibrary lib;
+    for (const fs::path& file : screen_files()) ASSERT_NO_THROW(lib.add_file(file.string())) << file;
+    ASSERT_NE(lib.screen("CFDD.AID"), nullptr);
+    EXPECT_EQ(fs::path(lib.screen("CFDD.AID")->source).filename(), "CFDD.AID");
 }
 
 #ifdef GRAPH_SCREENS_TRAVONAL

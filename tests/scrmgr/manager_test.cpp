@@ -274,4 +274,31 @@ TEST(ScreenLibrary, MalformedDefinitionsNameTheLine) {
     EXPECT_THROW(library.add_text("bogus\n", "bad.lbr"), std::runtime_error);
 }
 
+TEST(ScreenLibrary, ANameHasOneDefinitionAndASourceAddedAgainReplacesItsOwn) {
+    scrmgr::ScreenLibrary library;
+    library.add_text("screen A.AID\nfield X 1 1 5\nend\nmenu M.MNU Menu\nend\n", "one.lbr");
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"# again\nwindow a.aid 3 10\nend\n", "two.lbr line 2: screen A.AID is already defined in one.lbr"},
+        {"menu M.MNU Other\nend\n", "two.lbr line 1: menu M.MNU is already defined in one.lbr"},
+        {"screen B.AID\nend\nscreen B.AID\nend\n", "two.lbr line 3: screen B.AID is defined twice"},
+    };
+    for (const Case& t : cases) {
+        try {
+            scrmgr::ScreenLibrary copy = library;
+            copy.add_text(t.text, "two.lbr");
+            ADD_FAILURE() << t.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), t.message);
+        }
+    }
+    // The library named again by a program is read again, not refused.
+    library.add_text("screen A.AID\nfield Y 1 1 5\nend\n", "one.lbr");
+    EXPECT_NE(library.screen("A.AID")->field("Y"), nullptr);
+    EXPECT_EQ(library.screen("A.AID")->field("X"), nullptr);
+}
+
 }  // namespace

@@ -102,7 +102,9 @@ TEST(Screens, EveryScreenHoldsWhatTheProgramsAddress) {
             ASSERT_NE(f, nullptr) << e.screen << " " << name;
             EXPECT_GE(f->count, count) << e.screen << " " << name;
         }
-        if (e.items > 0) EXPECT_EQ(static_cast<int>(s->items.size()), e.items) << e.screen;
+        if (e.items > 0) {
+            EXPECT_EQ(static_cast<int>(s->items.size()), e.items) << e.screen;
+        }
         std::vector<std::string> codes;
         for (const auto& b : s->buttons) codes.push_back(b.code);
         EXPECT_EQ(codes, std::vector<std::string>(e.buttons.begin(), e.buttons.end())) << e.screen;
