@@ -93,4 +93,31 @@ TEST_F(RealScreens, IconBarMergedAgainAfterAWorksheetSaveStaysOneBar) {
     EXPECT_EQ(count_on_screen("[Bars]"), 1);
 }
 
+// Twelve-character legends and the widest values of six series stay apart,
+// and the sixth series still ends within the 80 columns.
+TEST_F(RealScreens, ValueTablesKeepSixFullLegendsAndValuesApart) {
+    struct Case {
+        const char* screen;
+        const char* value;  // as the chart program sends it
+        const char* shown;
+    };
+    const Case cases[] = {{"TABLA.AID", "-12345678.9", "-12345678.90"}, {"TABLADEC.AID", "-123456.789", "-123456.7890"}};
+    const std::string legends[] = {"COST/UNIT P1", "PRODUCT. P1 ", "COST/UNIT P2", "PRODUCT. P2 ", "COST/UNIT P3", "PRODUCT. P3 "};
+    for (const Case& t : cases) {
+        run(std::string("USE,") + t.screen);
+        std::string legend_row = " Q ", value_row = " 1 ";
+        for (int i = 1; i <= 6; ++i) {
+            run("DISPLAY,YNAME,          " + std::to_string(i) + "=" + legends[i - 1]);
+            run("DISPLAY,Y,          " + std::to_string(i) + "=" + t.value);
+            legend_row += legends[i - 1] + (i < 6 ? " " : "");
+            value_row += std::string(t.shown) + (i < 6 ? " " : "");
+        }
+        run("DISPLAY,Q,          1=          1");
+        const scrmgr::Canvas screen = manager.render();
+        EXPECT_EQ(screen.line(3), legend_row.substr(0, legend_row.find_last_not_of(' ') + 1)) << t.screen;
+        EXPECT_EQ(screen.line(5), value_row) << t.screen;
+        EXPECT_EQ(value_row.size(), 80u);
+    }
+}
+
 }  // namespace
