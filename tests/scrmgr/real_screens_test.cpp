@@ -120,4 +120,32 @@ TEST_F(RealScreens, ValueTablesKeepSixFullLegendsAndValuesApart) {
     }
 }
 
+// The ratio screen is filled in down its columns (company ratios, then
+// industry, markets, products) while the vertical option is on; both forms of
+// the option switch it, and "NO" goes back to the rows.
+TEST_F(RealScreens, VerticalOptionChoosesColumnsOrRowsOnTheRatioScreen) {
+    struct Case {
+        const char* option;
+        Replies second;              // CURRENT after one step from the first field
+        Replies after_first_column;  // and after one step from the last company ratio
+    };
+    const Replies c2{"C         ", "2"}, i1{"I         ", "1"}, i19{"I         ", "19"};
+    const Case cases[] = {
+        {"OPTION,VERTICAL,YES", c2, i1},
+        {"OPTION,VERTICAL,NO", i1, i19},
+        {"VERTICAL,YES", c2, i1},
+        {"VERTICAL,NO", i1, i19},
+    };
+    for (const Case& t : cases) {
+        run(t.option);
+        run("USE,RATIOS.AID");
+        run("EXIT,RET=N,FK0=V,ESC=A,LEA=P,RIA=N,UPA=U,DNA=D,TAB=N,BAT=P");
+        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RET"), k("FK0")}), Replies{"FK0"}) << t.option;
+        EXPECT_EQ(run("CURRENT"), t.second) << t.option;
+        run("FIRST,C,         19");
+        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RIA"), k("FK0")}), Replies{"FK0"}) << t.option;
+        EXPECT_EQ(run("CURRENT"), t.after_first_column) << t.option;
+    }
+}
+
 }  // namespace
