@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <stdexcept>
 
 namespace {
@@ -145,6 +147,70 @@ TEST_F(RealScreens, VerticalOptionChoosesColumnsOrRowsOnTheRatioScreen) {
         run("FIRST,C,         19");
         EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RIA"), k("FK0")}), Replies{"FK0"}) << t.option;
         EXPECT_EQ(run("CURRENT"), t.after_first_column) << t.option;
+    }
+}
+
+// A help line's "[Key][Key] verb" pairs, with the keys as the manager names them.
+std::vector<std::pair<std::string, std::string>> help_actions(const std::string& line) {
+    static const std::map<std::string, std::string> codes = {
+        {"Tab", "TAB"}, {"Enter", "RET"}, {"Esc", "ESC"}, {"F10", "FK0"}, {"↑", "UPA"}, {"↓", "DNA"}};
+    std::vector<std::pair<std::string, std::string>> actions;
+    static const std::regex group(R"(((?:\[[^\]]+\])+) (\w+))");
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), group); m != std::sregex_iterator(); ++m) {
+        const std::string keys = (*m)[1], verb = (*m)[2];
+        for (std::size_t at = 0; at < keys.size();) {
+            const std::size_t close = keys.find(']', at);
+            const std::string name = keys.substr(at + 1, close - at - 1);
+            actions.emplace_back(codes.count(name) ? codes.at(name) : name, verb);
+            at = close + 1;
+        }
+    }
+    return actions;
+}
+
+// Every key a form's help line names does what it says under the key map the
+// form editor sends: "next" and "move" keep the input going at another field,
+// "store" and "accept" end it with the key, "back" and "leave" with Esc.
+TEST_F(RealScreens, FormHelpLinesSayWhatTheKeysDoUnderTheEditorsKeyMap) {
+    const char* const editor_keys = "EXIT,ESC=A,UPA=U,DNA=D,LEA=P,FK0=V,RIA=N,RET=N,TAB=N,BAT=P";
+    struct Case {
+        const char* screen;
+        const char* window;  // opened over the form, or null
+    };
+    const Case cases[] = {{"CFOFH3.AID", nullptr}, {"CFOFH4.AID", nullptr},         {"CFOFH5.AID", nullptr},
+                          {"CFOFH6.AID", nullptr}, {"CFOFH7.AID", nullptr},         {"CFOFW1.AID", nullptr},
+                          {"CFOFW2.AID", nullptr}, {"CFOFL1.AID", nullptr},         {"CFOFL2.AID", nullptr},
+                          {"CFOFH5.AID", "CFOFH5UL.AID"}, {"CFOFH5.AID", "CFOFH5RL.AID"}};
+    for (const Case& t : cases) {
+        const std::string name = t.window ? t.window : t.screen;
+        auto open = [&] {
+            run(std::string("USE,") + t.screen);
+            run("SELECT,+,*");
+            run("VERTICAL,NO");
+            run(editor_keys);
+            if (t.window) run(std::string("OPEN,") + t.window);
+        };
+        std::string help;
+        for (const std::string& line : library.screen(name)->lines)
+            if (line.find("[Esc]") != std::string::npos) help = line;
+        const auto actions = help_actions(help);
+        ASSERT_FALSE(actions.empty()) << name << " has no help line";
+        for (const auto& [key, verb] : actions) {
+            open();
+            const Replies first = (run("SCREEN,RC", {k("ESC")}), run("CURRENT"));
+            open();
+            const Replies reply = run("SCREEN,RC", {k(key.c_str()), k("ESC")});
+            if (verb == "next" || verb == "move") {
+                EXPECT_EQ(reply, Replies{"ESC"}) << name << ": [" << key << "] " << verb << " ended the input";
+                EXPECT_NE(run("CURRENT"), first) << name << ": [" << key << "] " << verb << " stayed";
+            } else if (verb == "store" || verb == "accept") {
+                EXPECT_EQ(reply, Replies{key}) << name << ": [" << key << "] " << verb;
+            } else if (verb == "back" || verb == "leave") {
+                EXPECT_EQ(reply, Replies{"ESC"}) << name << ": [" << key << "] " << verb;
+            } else {
+                ADD_FAILURE() << name << ": no check for \"" << verb << "\" in " << help;
+            }
+        }
     }
 }
 
