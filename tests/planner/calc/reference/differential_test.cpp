@@ -180,12 +180,16 @@ std::string describe(std::uint64_t seed, const Outcome& run, const refcalc::Scen
     return out.str();
 }
 
-constexpr std::uint64_t seed_count = 300;
+// 300 seeds by default; REFCALC_SEEDS=<n> runs a longer search by hand.
+std::uint64_t seed_count() {
+    const char* n = std::getenv("REFCALC_SEEDS");
+    return n ? std::strtoull(n, nullptr, 10) : 300;
+}
 
 TEST(DifferentialCalculation, EngineMatchesReferenceOnGeneratedCompanies) {
     Drive drive;
     int failures = 0;
-    for (std::uint64_t seed = 1; seed <= seed_count; ++seed) {
+    for (std::uint64_t seed = 1; seed <= seed_count(); ++seed) {
         auto scenario = refcalc::generate_scenario(seed);
         Outcome run = run_both(scenario, drive);
         if (run.differences.empty() && run.engine_error.empty()) continue;

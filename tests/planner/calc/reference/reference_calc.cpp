@@ -162,25 +162,39 @@ private:
     int period() const { return r_.calc.forms_period; }
     void skipped() { r_.calc.skipped.note("reference"); }
 
-    static bool read_file(const std::filesystem::path& p, std::string& bytes) {
+    // The records of a text file, each blank-padded to `length`: fixed
+    // records followed by CR LF, or lines ended by LF alone.
+    static bool read_records(const std::filesystem::path& p, std::size_t length, std::vector<std::string>& out) {
         std::ifstream in(p, std::ios::binary);
         if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        bool fixed = bytes.size() >= length + 2 && bytes[length] == '\r' && bytes[length + 1] == '\n';
+        if (fixed) {
+            for (std::size_t at = 0; at < bytes.size(); at += length + 2) out.push_back(bytes.substr(at, length));
+        } else {
+            std::size_t at = 0;
+            while (at < bytes.size()) {
+                std::size_t end = bytes.find('\n', at);
+                if (end == std::string::npos) end = bytes.size();
+                std::string line = bytes.substr(at, end - at);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                out.push_back(line.substr(0, length));
+                at = end + 1;
+            }
+        }
+        for (auto& r : out) r.resize(length, ' ');
+        if (out.empty()) out.emplace_back(length, ' ');
         return true;
     }
-    // Records 2..N of a fixed-length text file; a missing record counts as
-    // one unbookable record each.
+    // Records 2..N; each one missing from the file counts as unbooked.
     template <typename Book>
-    void each_record(const std::string& bytes, std::size_t length, int last, Book book) {
-        std::size_t stride = length + 2;
+    void each_record(const std::vector<std::string>& records, int last, Book book) {
         for (int n = 2; n <= last; ++n) {
-            std::size_t at = stride * static_cast<std::size_t>(n - 1);
-            if (at >= bytes.size()) {  // N past the end: each missing record is unbooked
+            if (static_cast<std::size_t>(n) > records.size()) {
                 r_.calc.skipped.note("reference", last - n + 1);
                 break;
             }
-            std::string rec = bytes.substr(at, length);
-            rec.resize(length, ' ');
+            const std::string& rec = records[static_cast<std::size_t>(n - 1)];
             try {
                 book(std::string_view(rec));
             } catch (const Unbookable&) {
@@ -204,16 +218,15 @@ private:
 
     // ---- DECFOR.TXT ----
     void load_decision_forms() {
-        std::string bytes;
-        if (!read_file(files_.decision_forms, bytes)) return;
-        std::string head = bytes.substr(0, 140);
-        head.resize(140, ' ');
+        std::vector<std::string> records;
+        if (!read_records(files_.decision_forms, 140, records)) return;
+        const std::string& head = records[0];
         int last = static_cast<int>(whole(head, 1, 10));
         r_.calc.forms_period = static_cast<int>(whole(head, 11, 10));
         r_.calc.forms_company = static_cast<int>(whole(head, 21, 10));
         for (int i = 1; i <= 16; ++i)
             r_.calc.printer_codes(i) = static_cast<int>(whole(head, 31 + 3 * (i - 1), 3));
-        each_record(bytes, 140, last, [this](std::string_view rec) { book_own_form(rec); });
+        each_record(records, last, [this](std::string_view rec) { book_own_form(rec); });
     }
 
     void book_own_form(std::string_view rec) {
@@ -476,8 +489,10 @@ private:
                 double A = number(rec, at + 1, 8, 2) * 1000;
                 double R = number(rec, at + 9, 8, 2);
                 int c = currency_of(cv);
+                double pay = bond_payment(A, R, cd_.bond_term_periods);
+                if (!std::isfinite(pay)) throw Unbookable{};
                 home(c, 1, 4) += A;
-                home(c, 2, 4) += bond_payment(A, R, cd_.bond_term_periods);
+                home(c, 2, 4) += pay;
             } catch (const Unbookable&) {
                 bad_entry = true;
             }
@@ -498,19 +513,25 @@ private:
         l.rate = number(rec, at + 19, 8, 2);
         return l;
     }
+    // No result may be infinite or NaN: a loan whose rate gives no payment
+    // cannot be booked.
     double payment(const Loan& l) const {
-        return annuity_payment(l.principal, l.repayment, l.rate, l.final_period, period());
+        double p = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, period());
+        if (!std::isfinite(p)) throw Unbookable{};
+        return p;
     }
 
     void form_h3(std::string_view rec) {
         Loan l = loan_fields(rec, 8);
+        double pay = payment(l);
         home(l.c, 1, 5) += l.principal;
-        home(l.c, 2, 5) += payment(l);
+        home(l.c, 2, 5) += pay;
     }
     void form_h4(std::string_view rec) {
         Loan l = loan_fields(rec, 10);
+        double pay = payment(l);
         home(l.c, 2, 6) += l.principal;
-        home(l.c, 1, 6) += payment(l);
+        home(l.c, 1, 6) += pay;
     }
 
     void licence(const Num& licensor, const Num& licensee, const Num& period99, char t1, char t2,
@@ -625,12 +646,11 @@ private:
 
     // ---- DECFOR.FUT ----
     void load_future_transactions() {
-        std::string bytes;
-        if (!read_file(files_.future_transactions, bytes)) return;
-        std::string head = bytes.substr(0, 190);
-        head.resize(190, ' ');
+        std::vector<std::string> records;
+        if (!read_records(files_.future_transactions, 190, records)) return;
+        const std::string& head = records[0];
         int last = static_cast<int>(whole(head, 1, 10));
-        each_record(bytes, 190, last, [this](std::string_view rec) { book_future(rec); });
+        each_record(records, last, [this](std::string_view rec) { book_future(rec); });
     }
 
     void book_future(std::string_view rec) {
@@ -694,12 +714,11 @@ private:
 
     // ---- DECFOR.OTH ----
     void load_other_party_forms() {
-        std::string bytes;
-        if (!read_file(files_.other_forms, bytes)) return;
-        std::string head = bytes.substr(0, 50);
-        head.resize(50, ' ');
+        std::vector<std::string> records;
+        if (!read_records(files_.other_forms, 50, records)) return;
+        const std::string& head = records[0];
         int last = static_cast<int>(whole(head, 1, 10));
-        each_record(bytes, 50, last, [this](std::string_view rec) { book_other(rec); });
+        each_record(records, last, [this](std::string_view rec) { book_other(rec); });
     }
 
     // Fields of DECFOR.OTH follow one another from position 3.

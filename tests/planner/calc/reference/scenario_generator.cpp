@@ -47,7 +47,7 @@ struct CompanyMaker {
     }
 
     void company(planner::CompanyData& cd) {
-        cd.extra_currency_count = rng.chance(0.5) ? 1 : 0;
+        cd.extra_currency_count = rng.chance(0.9) ? rng.pick({0.0, 1.0}) : rng.pick({0.5, 2.0, -1.0});
         cd.current_period = rng.between(1, 30);
         auto freight = [&] { return rng.chance(0.1) ? 0 : rng.cents(1, 900); };
         fill(cd.surface_freight_cost, freight);
@@ -157,6 +157,7 @@ public:
         }
         if (static_cast<int>(s.size()) + 1 < width && s.size() >= 2 && rng_.chance(0.05))
             s.insert(static_cast<std::size_t>(rng_.between(1, static_cast<int>(s.size()) - 1)), " ");
+        s = unusual_spelling(s, width);
         if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '9');
         text(pos, right(s, width));
         if (may_corrupt) numeric_.push_back({pos, width});
@@ -180,6 +181,24 @@ public:
     }
 
 private:
+    // The same value written another way the reading rules allow: a plus
+    // sign, a blank after the sign, leading zeros, a bare point.
+    std::string unusual_spelling(std::string s, int width) {
+        if (!rng_.chance(0.04)) return s;
+        std::size_t room = static_cast<std::size_t>(width) - std::min<std::size_t>(s.size(), static_cast<std::size_t>(width));
+        if (room == 0) return s;
+        bool negative = s[0] == '-';
+        std::string digits = negative ? s.substr(1) : s;
+        switch (rng_.between(0, 2)) {
+            case 0: return negative ? "- " + digits : "+" + digits;
+            case 1: return (negative ? "-0" : "0") + digits;
+            default: {
+                if (digits.rfind("0.", 0) != 0) return s;
+                return (negative ? "-" : "") + digits.substr(1);  // "0.5" as ".5"
+            }
+        }
+    }
+
     Rng& rng_;
     std::string text_;
     std::vector<std::pair<int, int>> numeric_;
@@ -198,7 +217,7 @@ struct FormsMaker {
     int near_period() { return period + rng.pick({-2, -1, 0, 0, 0, 1, 2, 5}); }
     double thousands() { return rng.chance(0.1) ? 0 : rng.cents(rng.chance(0.1) ? -50000 : 0, 300000); }
     double small_thousands() { return rng.chance(0.1) ? 0 : rng.cents(0, 5000); }
-    double rate_pct() { return rng.chance(0.2) ? 0 : rng.cents(1, 1500); }
+    double rate_pct() { return rng.chance(0.2) ? 0 : rng.chance(0.01) ? -100 : rng.cents(1, 1500); }
 
     // ---- DECFOR.TXT ----
     std::string own_form() {
@@ -500,9 +519,17 @@ std::string numbered_header(std::size_t length, int n, const std::string& rest) 
 std::string FormsFile::render() const {
     std::string out;
     int n = static_cast<int>(records.size()) + 1 + missing_records;
-    out += numbered_header(length, n, header) + "\r\n";
+    out += numbered_header(length, n, header.empty() ? std::string(length, ' ') : header) + "\r\n";
     for (const auto& r : records) out += r + "\r\n";
-    return out;
+    if (!lf_only) return out;
+    // As a Linux tool leaves it: LF line ends, trailing blanks gone.
+    std::string lf, line;
+    for (std::size_t at = 0; at < out.size(); at += length + 2) {
+        line = out.substr(at, length);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lf += line + "\n";
+    }
+    return lf;
 }
 
 Scenario generate_scenario(std::uint64_t seed) {
@@ -512,7 +539,7 @@ Scenario generate_scenario(std::uint64_t seed) {
     cm.company(s.company);
     cm.estimates(s.estimates);
 
-    int period = static_cast<int>(s.company.current_period) + 1;
+    int period = static_cast<int>(s.company.current_period) + (rng.chance(0.05) ? rng.pick({0, 2}) : 1);
     int company = rng.between(1, 12);
     FormsMaker fm{rng, period, company};
 
@@ -525,6 +552,8 @@ Scenario generate_scenario(std::uint64_t seed) {
     int forms = rng.between(0, 40);
     for (int i = 0; i < forms; ++i) txt.records.push_back(fm.own_form());
     if (rng.chance(0.05)) txt.missing_records = rng.between(1, 3);
+    txt.present = !rng.chance(0.03);
+    for (auto* f : {&s.decision_forms, &s.future_transactions, &s.other_forms}) f->lf_only = rng.chance(0.08);
 
     auto& fut = s.future_transactions;
     fut.length = 190;

@@ -19,6 +19,7 @@ struct FormsFile {
     std::vector<std::string> records;  // records 2.. as written
     int missing_records = 0;           // N points this far past the last record
     std::size_t length = 0;
+    bool lf_only = false;              // LF line ends and no trailing blanks
 
     std::string render() const;
 };
