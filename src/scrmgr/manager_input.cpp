@@ -49,7 +49,10 @@ Manager::Region Manager::region_of(const Spot& s) const {
     return {p.row + f->row_of(s.index), p.col + f->col_of(s.index), f->width};
 }
 
-std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys) {
+std::vector<std::string> Manager::screen_input(std::string_view command, KeySource& keys) {
+    // "SCREEN,VERIFY,+" reports leaving the fields named by VERIFY,+; the
+    // other VERIFY forms report leaving any field.
+    const bool verify_every_field = command_item(command, 1) == "VERIFY" && command_item(command, 2) != "+";
     std::vector<Spot> spots = input_spots();
     auto same = [](const Spot& a, const Spot& b) {
         return a.field == b.field && a.index == b.index && a.button == b.button && (a.button < 0 || a.screen == b.screen);
@@ -182,7 +185,7 @@ std::vector<std::string> Manager::screen_input(std::string_view, KeySource& keys
                 target = (at + step + n) % n;
             }
             if (target == at) continue;
-            bool verified = spot.button < 0 && verified_.count(spot.field) > 0;
+            bool verified = spot.button < 0 && (verify_every_field || verified_.count(spot.field) > 0);
             if (verified && text_field && value(spot.field, spot.index) != original) {
                 // The program checks the field just left: CURRENT still names it.
                 pending_move_ = spots[static_cast<std::size_t>(target)];

@@ -24,6 +24,7 @@ public:
         keys_.erase(keys_.begin());
         return k;
     }
+    bool used_up() const { return keys_.empty(); }
 
 private:
     std::vector<Key> keys_;
@@ -39,7 +40,9 @@ protected:
     }
     Replies run(const std::string& command, std::initializer_list<Key> keys = {}) {
         ScriptedKeys source(keys);
-        return manager.execute(command, source);
+        Replies r = manager.execute(command, source);
+        EXPECT_TRUE(source.used_up()) << command;
+        return r;
     }
     // Commands of a fixture file; reads are answered with Esc, which the
     // stacking of screens does not depend on.
@@ -49,7 +52,8 @@ protected:
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line.starts_with("#")) continue;
-            run(line, {k("ESC")});
+            ScriptedKeys escape({k("ESC")});
+            manager.execute(line, escape);
         }
     }
     int count_on_screen(const std::string& text) const {
@@ -199,8 +203,10 @@ TEST_F(RealScreens, FormHelpLinesSayWhatTheKeysDoUnderTheEditorsKeyMap) {
             open();
             const Replies first = (run("SCREEN,RC", {k("ESC")}), run("CURRENT"));
             open();
-            const Replies reply = run("SCREEN,RC", {k(key.c_str()), k("ESC")});
-            if (verb == "next" || verb == "move") {
+            const bool goes_on = verb == "next" || verb == "move";
+            const Replies reply =
+                goes_on ? run("SCREEN,RC", {k(key.c_str()), k("ESC")}) : run("SCREEN,RC", {k(key.c_str())});
+            if (goes_on) {
                 EXPECT_EQ(reply, Replies{"ESC"}) << name << ": [" << key << "] " << verb << " ended the input";
                 EXPECT_NE(run("CURRENT"), first) << name << ": [" << key << "] " << verb << " stayed";
             } else if (verb == "store" || verb == "accept") {
@@ -212,6 +218,26 @@ TEST_F(RealScreens, FormHelpLinesSayWhatTheKeysDoUnderTheEditorsKeyMap) {
             }
         }
     }
+}
+
+// The exchange-rate screen redraws its table each time a value is left, so
+// the manager reports leaving any field of "SCREEN,VERIFY,RC"; Esc ends it.
+TEST_F(RealScreens, RateScreenReportsEveryFieldLeftAndEscEndsIt) {
+    run("EXIT,ESC=A");
+    run("OPEN,CFRATE.AID");
+    run("DISPLAY,GR,          2=1.5");
+    run("SELECT,+,GR");
+    // An unchanged value left: CURRENT names the field reached.
+    EXPECT_EQ(run("SCREEN,VERIFY,RC", {k("TAB")}), Replies{"XXX"});
+    EXPECT_EQ(run("CURRENT"), (Replies{"GR        ", "2"}));
+    // A changed one: CURRENT still names the field left, the next input goes on beside it.
+    EXPECT_EQ(run("SCREEN,VERIFY,RC", {Key::typed('2'), k("RET")}), Replies{"XXX"});
+    EXPECT_EQ(run("CURRENT"), (Replies{"GR        ", "2"}));
+    EXPECT_EQ(run("RECOVER,GR,          2"), Replies{"2"});
+    EXPECT_EQ(run("SCREEN,VERIFY,RC", {k("ESC")}), Replies{"ESC"});
+    EXPECT_EQ(run("CURRENT"), (Replies{"GR        ", "3"}));
+    // Only the fields VERIFY names are reported under "SCREEN,VERIFY,+".
+    EXPECT_EQ(run("SCREEN,VERIFY,+", {k("TAB"), k("ESC")}), Replies{"ESC"});
 }
 
 }  // namespace
