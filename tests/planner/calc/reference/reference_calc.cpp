@@ -183,9 +183,15 @@ private:
             }
         }
         for (auto& r : out) r.resize(length, ' ');
-        if (out.empty()) out.emplace_back(length, ' ');
         return true;
     }
+    // An I10 field of a header as a 32-bit integer, nullopt when unusable.
+    static std::optional<int> header_number(std::string_view head, int pos) {
+        auto v = parse_number(field_text(head, pos, 10), 0, false);
+        if (!v || *v > 2147483647.0 || *v < -2147483648.0) return std::nullopt;
+        return static_cast<int>(*v);
+    }
+
     // Records 2..N; each one missing from the file counts as unbooked.
     template <typename Book>
     void each_record(const std::vector<std::string>& records, int last, Book book) {
@@ -220,13 +226,22 @@ private:
     void load_decision_forms() {
         std::vector<std::string> records;
         if (!read_records(files_.decision_forms, 140, records)) return;
+        // An empty file or an unreadable header books nothing and keeps the
+        // header values; it is one unbookable record.
+        if (records.empty()) return skipped();
         const std::string& head = records[0];
-        int last = static_cast<int>(whole(head, 1, 10));
-        r_.calc.forms_period = static_cast<int>(whole(head, 11, 10));
-        r_.calc.forms_company = static_cast<int>(whole(head, 21, 10));
-        for (int i = 1; i <= 16; ++i)
-            r_.calc.printer_codes(i) = static_cast<int>(whole(head, 31 + 3 * (i - 1), 3));
-        each_record(records, last, [this](std::string_view rec) { book_own_form(rec); });
+        auto last = header_number(head, 1), forms_period = header_number(head, 11), company = header_number(head, 21);
+        if (!last || !forms_period || !company) return skipped();
+        r_.calc.forms_period = *forms_period;
+        r_.calc.forms_company = *company;
+        bool bad_code = false;
+        for (int i = 1; i <= 16; ++i) {
+            auto code = parse_number(field_text(head, 31 + 3 * (i - 1), 3), 0, false);
+            r_.calc.printer_codes(i) = code ? static_cast<int>(*code) : 0;
+            if (!code) bad_code = true;
+        }
+        if (bad_code) skipped();
+        each_record(records, *last, [this](std::string_view rec) { book_own_form(rec); });
     }
 
     void book_own_form(std::string_view rec) {
@@ -648,9 +663,10 @@ private:
     void load_future_transactions() {
         std::vector<std::string> records;
         if (!read_records(files_.future_transactions, 190, records)) return;
-        const std::string& head = records[0];
-        int last = static_cast<int>(whole(head, 1, 10));
-        each_record(records, last, [this](std::string_view rec) { book_future(rec); });
+        if (records.empty()) return skipped();
+        auto last = header_number(records[0], 1);
+        if (!last) return skipped();
+        each_record(records, *last, [this](std::string_view rec) { book_future(rec); });
     }
 
     void book_future(std::string_view rec) {
@@ -716,9 +732,10 @@ private:
     void load_other_party_forms() {
         std::vector<std::string> records;
         if (!read_records(files_.other_forms, 50, records)) return;
-        const std::string& head = records[0];
-        int last = static_cast<int>(whole(head, 1, 10));
-        each_record(records, last, [this](std::string_view rec) { book_other(rec); });
+        if (records.empty()) return;  // a file without even its count holds no forms
+        auto last = header_number(records[0], 1);
+        if (!last || *last < 1) return skipped();  // 1 is the count of a file without forms
+        each_record(records, *last, [this](std::string_view rec) { book_other(rec); });
     }
 
     // Fields of DECFOR.OTH follow one another from position 3.

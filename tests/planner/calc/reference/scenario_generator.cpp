@@ -517,18 +517,23 @@ std::string numbered_header(std::size_t length, int n, const std::string& rest) 
 }  // namespace
 
 std::string FormsFile::render() const {
+    if (empty) return "";
     std::string out;
     int n = static_cast<int>(records.size()) + 1 + missing_records;
-    out += numbered_header(length, n, header.empty() ? std::string(length, ' ') : header) + "\r\n";
+    std::string head = numbered_header(length, n, header.empty() ? std::string(length, ' ') : header);
+    if (!count_override.empty()) head.replace(0, 10, right(count_override, 10));
+    out += head + "\r\n";
     for (const auto& r : records) out += r + "\r\n";
     if (!lf_only) return out;
     // As a Linux tool leaves it: LF line ends, trailing blanks gone.
     std::string lf, line;
-    for (std::size_t at = 0; at < out.size(); at += length + 2) {
+    for (std::size_t at = 0, n = 0; at < out.size(); at += length + 2, ++n) {
         line = out.substr(at, length);
         line.erase(line.find_last_not_of(' ') + 1);
+        if (n < overlong_lines.size() && overlong_lines[n]) line = out.substr(at, length) + "OVERLONG";
         lf += line + "\n";
     }
+    if (no_final_line_end && !lf.empty()) lf.pop_back();
     return lf;
 }
 
@@ -553,7 +558,15 @@ Scenario generate_scenario(std::uint64_t seed) {
     for (int i = 0; i < forms; ++i) txt.records.push_back(fm.own_form());
     if (rng.chance(0.05)) txt.missing_records = rng.between(1, 3);
     txt.present = !rng.chance(0.03);
-    for (auto* f : {&s.decision_forms, &s.future_transactions, &s.other_forms}) f->lf_only = rng.chance(0.08);
+    for (auto* f : {&s.decision_forms, &s.future_transactions, &s.other_forms}) {
+        f->lf_only = rng.chance(0.08);
+        f->no_final_line_end = rng.chance(0.3);
+        for (std::size_t i = 0; i <= 45; ++i) f->overlong_lines.push_back(rng.chance(0.05));
+        f->empty = rng.chance(0.01);
+        if (rng.chance(0.03))
+            f->count_override = rng.pick<std::string>({"0", "-3", "ABC", " ", "9999999999", "1"});
+        if (f == &s.decision_forms && rng.chance(0.02)) f->header.replace(40, 3, " X ");
+    }
 
     auto& fut = s.future_transactions;
     fut.length = 190;
