@@ -113,7 +113,7 @@ Outcome run_both(const refcalc::Scenario& s, const Drive& drive) {
     model->files.future_transactions.assign("T:DECFOR.FUT");
     model->files.other_forms.assign("T:DECFOR.OTH");
     // Every notice is answered with Esc.
-    channel::MemoryTransport screen(std::vector<std::string>(16, "ESC"));
+    channel::MemoryTransport screen(std::vector<std::string>(32, "ESC"));
     channel::Channel ch(screen);
     Outcome run;
     refcalc::Result ref = refcalc::calculate(s.company, s.estimates,
@@ -126,6 +126,19 @@ Outcome run_both(const refcalc::Scenario& s, const Drive& drive) {
         return run;
     }
     run.differences = compare(*model, ref);
+    if (!run.differences.empty()) return run;
+    // A second run on the same model (conversion switches and header values
+    // as the first left them) must give the same results.
+    try {
+        planner::calculate_cash_flow(*model, ch);
+    } catch (const std::exception& ex) {
+        run.engine_error = std::string("second run: ") + ex.what();
+        return run;
+    }
+    for (auto& d : compare(*model, ref)) {
+        d.cell = "second run " + d.cell;
+        run.differences.push_back(std::move(d));
+    }
     return run;
 }
 
