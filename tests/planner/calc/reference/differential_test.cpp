@@ -41,6 +41,9 @@ private:
     fs::path dir_;
 };
 
+// Bit for bit, except that 0 and -0 count as the same amount: the text's
+// "-tiered_interest(...)" of a zero interest is -0, which no sum or view
+// can tell from 0.
 bool same(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
 
 struct Difference {
