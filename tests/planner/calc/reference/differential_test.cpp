@@ -17,6 +17,8 @@
 #include "channel/channel.hpp"
 #include "planner/app/planner_model.hpp"
 #include "planner/calc/cash_flow.hpp"
+#include "planner/data/company_file.hpp"
+#include "planner/data/estimates_file.hpp"
 #include "reference_calc.hpp"
 #include "scenario_generator.hpp"
 
@@ -214,5 +216,30 @@ TEST(DifferentialCalculation, EngineMatchesReferenceOnGeneratedCompanies) {
     }
     EXPECT_EQ(failures, 0) << "seeds with a difference";
 }
+
+#ifdef REFCALC_SAMPLE_DIR
+// The repository's sample company, loaded through the planner's own readers:
+// realistic rates and forms of every code, read exactly as the program does.
+TEST(DifferentialCalculation, EngineMatchesReferenceOnTheSampleCompany) {
+    const fs::path dir = REFCALC_SAMPLE_DIR;
+    ::setenv("SUITE_DRIVE_T", dir.c_str(), 1);
+    auto model = std::make_unique<planner::PlannerModel>();
+    planner::load_estimates("T:COMPANY.EST", model->estimates);
+    planner::load_company_data("T:COMPANY.DAT", model->company);
+    model->files.decision_forms.assign("T:DECFOR.TXT");
+    model->files.future_transactions.assign("T:DECFOR.FUT");
+    model->files.other_forms.assign("T:DECFOR.OTH");
+    const planner::CompanyData loaded = model->company;
+    channel::MemoryTransport screen(std::vector<std::string>(8, "ESC"));
+    channel::Channel ch(screen);
+    planner::calculate_cash_flow(*model, ch);
+    ::unsetenv("SUITE_DRIVE_T");
+    auto ref = refcalc::calculate(loaded, model->estimates,
+                                  {dir / "DECFOR.TXT", dir / "DECFOR.FUT", dir / "DECFOR.OTH"});
+    ASSERT_GT(ref.calc.forms_period, 0) << "the sample's forms were not read";
+    for (const auto& d : compare(*model, ref))
+        ADD_FAILURE() << d.cell << ": engine " << d.engine << ", reference " << d.reference;
+}
+#endif
 
 }  // namespace
