@@ -114,16 +114,6 @@ int area_digit(char ch) {
     throw Unbookable{};
 }
 
-// A record is read with its form's whole layout: a numeric field that is not
-// a number makes the record unreadable, whether or not its rule uses it.
-struct Field {
-    int pos, width;
-};
-void require_numbers(std::string_view rec, std::initializer_list<Field> fields, bool allow_point = true) {
-    for (const auto& f : fields)
-        if (!parse_number(field_text(rec, f.pos, f.width), 0, allow_point)) throw Unbookable{};
-}
-
 // ---- the calculation ------------------------------------------------------
 
 class Reference {
@@ -571,10 +561,10 @@ private:
         bool keep;     // the seller keeps the proceeds in the currency of payment
         bool surface;
     };
-    // Books an industrial sale of value V (computed only when a side is
-    // own); U is the freight's unit count.
+    // Books an industrial sale whose value comes from value(U), U being the
+    // units times unit_scale; both are worked out only when a side is own.
     template <typename Value>
-    void industrial_sale(const Sale& s, Value value, double U) {
+    void industrial_sale(const Sale& s, Value value, double unit_scale) {
         bool sells = own(s.sc()), buys = own(s.bc());
         if (!sells && !buys) return;
         int sa = 0, ba = 0, p = 0, c = currency_of(s.curr());
@@ -584,7 +574,8 @@ private:
             p = index_in(s.product(), 1, 2);
         }
         if (buys) ba = area_of(s.ba());
-        double V = value();
+        double U = s.units() * unit_scale;
+        double V = value(U);
         if (sells) {
             if (c == sa) local(sa, 1, 8) += V;
             else if (s.keep) fx(sa, slot(sa, c), 1, 4) += V;
@@ -617,22 +608,12 @@ private:
         s.curr = num(rec, 32, 1, 0);
         s.price = num(rec, 33, 8, 2);
         s.surface = letter(rec, 41) == 'S';
-        double U = 0;
-        industrial_sale(s, [&] {
-            U = s.units() * 1000;
+        industrial_sale(s, [&](double U) {
             double f;
             if (s.cash1() + cash2() + cash3() == 0) f = (100 - 2 * cd_.ap_ar_two_periods_pct(area_of(s.sa()))) / 100;
             else f = s.cash1() / 100;
             return f * U * s.price();
-        }, U_of(s.units, 1000));
-    }
-
-    static double U_of(const Num& units, double scale) {
-        try {
-            return units() * scale;
-        } catch (const Unbookable&) {
-            return 0;  // only reached when the value itself is never used
-        }
+        }, 1000);
     }
 
     void form_h7(std::string_view rec) {
@@ -709,7 +690,7 @@ private:
             V(5);
             s.keep = V(8) == 0;
             s.surface = V(14) == 1;
-            industrial_sale(s, [&] { return s.cash1() / 100 * s.units() * s.price(); }, U_of(s.units, 1));
+            industrial_sale(s, [&](double U) { return s.cash1() / 100 * U * s.price(); }, 1);
         } else if (code == "FH7 ") {
             bool a_own = own(V(1)), b_own = own(V(5));
             if (!a_own && !b_own) return;
@@ -742,10 +723,8 @@ private:
     struct Cursor {
         std::string_view rec;
         int pos = 3;
-        std::vector<Num> read;
-        Num i(int w) { Num v = num_whole(rec, pos, w); pos += w; read.push_back(v); return v; }
-        Num f(int w) { Num v = num(rec, pos, w, 2); pos += w; read.push_back(v); return v; }
-        void check() const {}
+        Num i(int w) { Num v = num_whole(rec, pos, w); pos += w; return v; }
+        Num f(int w) { Num v = num(rec, pos, w, 2); pos += w; return v; }
         char a() { return letter(rec, pos++); }
     };
 
@@ -757,7 +736,6 @@ private:
             Num lender = h4 ? in.i(2) : constant(0);
             Num borrower = in.i(2), cv = in.i(1), principal = in.f(8), repayment = in.f(8);
             Num qfp = in.i(2), qir = in.f(6);
-            in.check();
             bool lends = h4 && own(lender()), borrows = h4 && own(borrower());
             if (h4 && !lends && !borrows) return;
             Loan l{currency_of(cv()), principal() * 1000, repayment() * 1000, qfp(), qir()};
@@ -784,7 +762,6 @@ private:
             Num cv = in.i(1), lump = in.f(8);
             in.f(8);
             in.f(8);
-            in.check();
             licence(licensor, licensee, per, t1, t2, cv, lump);
         } else if (code == "H6") {
             Sale s{};
@@ -803,13 +780,10 @@ private:
             s.keep = in.a() == 'N';
             s.surface = in.a() == 'S';
             in.i(2);
-            in.check();
-            industrial_sale(s, [&] { return s.cash1() / 100 * (s.units() * 1000) * s.price(); },
-                            U_of(s.units, 1000));
+            industrial_sale(s, [&](double U) { return s.cash1() / 100 * U * s.price(); }, 1000);
         } else if (code == "H7") {
             Num acomp = in.i(2), acurr = in.i(1), aamount = in.f(8), aqex = in.i(2);
             Num bcomp = in.i(2), bcurr = in.i(1), bamount = in.f(8), bqex = in.i(2);
-            in.check();
             bool a_own = own(acomp()), b_own = own(bcomp());
             bool a_due = aqex() == period(), b_due = bqex() == period();
             if (!a_own && !b_own) return;
@@ -827,24 +801,15 @@ private:
                 if (a_due) home(ac, 1, 7) += A;
             }
         } else if (code == "W1") {
-            in.i(2);
-            in.a();
-            in.i(2);
-            in.a();
-            in.i(1);
-            in.f(8);
-            in.check();
             form_w1(rec, 3, 5, 6, 8, 10, 9, false);
         } else if (code == "W2") {
             Num seller = in.i(2), area = in.i(1);
             in.a();
             in.i(1);
             Num buyer = in.i(2), curr = in.i(1), price = in.f(8);
-            in.check();
             plant_sale(seller, buyer, area, price, curr);
         } else if (code == "L1") {
             Num lender = in.i(2), borrower = in.i(2), cv = in.i(1), amount = in.f(8);
-            in.check();
             bool lends = own(lender()), borrows = own(borrower());
             if (!lends && !borrows) return;
             int c = currency_of(cv());
@@ -854,7 +819,6 @@ private:
         } else if (code == "L2") {
             in.i(4);
             Num lender = in.i(2), borrower = in.i(2), cv = in.i(1), amount = in.f(8), interest = in.f(8);
-            in.check();
             bool lends = own(lender()), borrows = own(borrower());
             if (!lends && !borrows) return;
             int c = currency_of(cv());
