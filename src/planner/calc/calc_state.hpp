@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "shared/table.hpp"
@@ -21,9 +22,12 @@ struct SkippedRecords {
         first.assign("");
     }
     // Counts `records` more unbookable records; the first description sticks.
+    // Record counts far past the end of several files stop at the largest
+    // count instead of wrapping round to a negative or zero one.
     void note(std::string_view description, int records = 1) {
         if (count == 0) first.assign(description);
-        count += records;
+        constexpr int most = std::numeric_limits<int>::max();
+        count = records > most - count ? most : count + records;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -215,6 +216,30 @@ TEST(DifferentialCalculation, EngineMatchesReferenceOnGeneratedCompanies) {
         ADD_FAILURE() << describe(seed, run, shrink(scenario, run, drive));
     }
     EXPECT_EQ(failures, 0) << "seeds with a difference";
+}
+
+// Record counts far past the end of the three files: the missing records add
+// up past the range of a 32-bit count, which once wrapped round.
+TEST(DifferentialCalculation, CountsFarPastTheEndOfThreeFilesStopAtTheLargestCount) {
+    Drive drive;
+    auto s = refcalc::generate_scenario(1);
+    s.decision_forms.present = s.future_transactions.present = s.other_forms.present = true;
+    for (auto* f : {&s.decision_forms, &s.future_transactions, &s.other_forms}) {
+        f->records.clear();
+        f->lf_only = f->empty = false;
+        f->count_override = "2147483647";
+    }
+    refcalc::write_forms_files(s, drive.dir());
+    auto model = std::make_unique<planner::PlannerModel>();
+    model->company = s.company;
+    model->files.decision_forms.assign("T:DECFOR.TXT");
+    model->files.future_transactions.assign("T:DECFOR.FUT");
+    model->files.other_forms.assign("T:DECFOR.OTH");
+    channel::MemoryTransport screen(std::vector<std::string>(8, "ESC"));
+    channel::Channel ch(screen);
+    planner::calculate_cash_flow(*model, ch);
+    EXPECT_EQ(model->calc.skipped.count, std::numeric_limits<int>::max());
+    EXPECT_EQ(model->calc.skipped.first.str().substr(0, 22), "T:DECFOR.TXT record 2:");
 }
 
 #ifdef REFCALC_SAMPLE_DIR

@@ -564,7 +564,7 @@ Scenario generate_scenario(std::uint64_t seed) {
         for (std::size_t i = 0; i <= 45; ++i) f->overlong_lines.push_back(rng.chance(0.05));
         f->empty = rng.chance(0.01);
         if (rng.chance(0.03))
-            f->count_override = rng.pick<std::string>({"0", "-3", "ABC", " ", "9999999999", "1"});
+            f->count_override = rng.pick<std::string>({"0", "-3", "ABC", " ", "9999999999", "1", "2147483647"});
         if (f == &s.decision_forms && rng.chance(0.02)) f->header.replace(40, 3, " X ");
     }
 
