@@ -152,27 +152,26 @@ private:
     int period() const { return r_.calc.forms_period; }
     void skipped() { r_.calc.skipped.note("reference"); }
 
-    // The records of a text file, each blank-padded to `length`: fixed
-    // records followed by CR LF, or lines ended by LF alone.
+    // The records of a text file, each blank-padded (or cut) to `length`.
+    // Read by lines, so that files whose lines lost their trailing blanks
+    // or their CRs read the same as fixed-length records with CR LF; a
+    // DOS end-of-file mark alone on the last line is no record.
     static bool read_records(const std::filesystem::path& p, std::size_t length, std::vector<std::string>& out) {
         std::ifstream in(p, std::ios::binary);
         if (!in) return false;
         std::string bytes(std::istreambuf_iterator<char>(in), {});
-        bool fixed = bytes.size() >= length + 2 && bytes[length] == '\r' && bytes[length + 1] == '\n';
-        if (fixed) {
-            for (std::size_t at = 0; at < bytes.size(); at += length + 2) out.push_back(bytes.substr(at, length));
-        } else {
-            std::size_t at = 0;
-            while (at < bytes.size()) {
-                std::size_t end = bytes.find('\n', at);
-                if (end == std::string::npos) end = bytes.size();
-                std::string line = bytes.substr(at, end - at);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                out.push_back(line.substr(0, length));
-                at = end + 1;
-            }
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            std::size_t end = bytes.find('\n', at);
+            bool last = end == std::string::npos;
+            if (last) end = bytes.size();
+            std::string line = bytes.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (last && line == "\x1A") break;
+            line.resize(length, ' ');
+            out.push_back(line);
+            at = end + 1;
         }
-        for (auto& r : out) r.resize(length, ' ');
         return true;
     }
     // An I10 field of a header as a 32-bit integer, nullopt when unusable.

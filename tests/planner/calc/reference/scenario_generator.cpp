@@ -524,16 +524,17 @@ std::string FormsFile::render() const {
     if (!count_override.empty()) head.replace(0, 10, right(count_override, 10));
     out += head + "\r\n";
     for (const auto& r : records) out += r + "\r\n";
-    if (!lf_only) return out;
-    // As a Linux tool leaves it: LF line ends, trailing blanks gone.
+    if (!lf_only && !trimmed) return end_of_file_mark ? out + "\x1A" : out;
+    // As an editor or a Linux tool leaves it: trailing blanks gone, and with
+    // lf_only the line ends too.
     std::string lf, line;
     for (std::size_t at = 0, n = 0; at < out.size(); at += length + 2, ++n) {
         line = out.substr(at, length);
         line.erase(line.find_last_not_of(' ') + 1);
         if (n < overlong_lines.size() && overlong_lines[n]) line = out.substr(at, length) + "OVERLONG";
-        lf += line + "\n";
+        lf += line + (lf_only ? "\n" : "\r\n");
     }
-    if (no_final_line_end && !lf.empty()) lf.pop_back();
+    if (lf_only && no_final_line_end && !lf.empty()) lf.pop_back();
     return lf;
 }
 
@@ -560,6 +561,8 @@ Scenario generate_scenario(std::uint64_t seed) {
     txt.present = !rng.chance(0.03);
     for (auto* f : {&s.decision_forms, &s.future_transactions, &s.other_forms}) {
         f->lf_only = rng.chance(0.08);
+        f->trimmed = !f->lf_only && rng.chance(0.05);
+        f->end_of_file_mark = rng.chance(0.02);
         f->no_final_line_end = rng.chance(0.3);
         for (std::size_t i = 0; i <= 45; ++i) f->overlong_lines.push_back(rng.chance(0.05));
         f->empty = rng.chance(0.01);

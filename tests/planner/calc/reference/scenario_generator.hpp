@@ -20,8 +20,10 @@ struct FormsFile {
     int missing_records = 0;           // N points this far past the last record
     std::size_t length = 0;
     bool lf_only = false;              // LF line ends and no trailing blanks
+    bool trimmed = false;              // CR LF lines without their trailing blanks
+    bool end_of_file_mark = false;     // (CR LF files) a DOS end-of-file byte after the last record
     bool no_final_line_end = false;    // (LF files) the last line ends without LF
-    std::vector<bool> overlong_lines;  // (LF files) lines carrying text past the record
+    std::vector<bool> overlong_lines;  // (LF or trimmed) lines carrying text past the record
     bool empty = false;                // not a byte in the file
     std::string count_override;        // written in place of N when not empty
 
