@@ -545,6 +545,19 @@ Scenario generate_scenario(std::uint64_t seed) {
     cm.company(s.company);
     cm.estimates(s.estimates);
 
+    // Now and then a break exactly at the balance it applies to (when no
+    // form touches that position).
+    auto& cd = s.company;
+    for (int a = 1; a <= 3; ++a)
+        for (int c = 1; c <= 5; ++c) {
+            double opening = cd.holdings(a, c) + cd.receivables_due(a, c) - cd.payables_due(a, c);
+            if (c != a && opening < 0 && rng.chance(0.3)) cd.negative_balance_break(a, c) = -opening;
+        }
+    for (int c = 1; c <= 5; ++c) {
+        double opening = cd.ho_holdings(c) + cd.ho_govsec_maturing(c) + s.estimates.licence_income_estimate(c);
+        if (c != 4 && opening < 0 && rng.chance(0.3)) cd.ho_negative_balance_break(c) = -opening;
+    }
+
     int period = static_cast<int>(s.company.current_period) + (rng.chance(0.05) ? rng.pick({0, 2}) : 1);
     int company = rng.between(1, 12);
     FormsMaker fm{rng, period, company};
