@@ -559,7 +559,7 @@ Scenario generate_scenario(std::uint64_t seed) {
     }
 
     int period = static_cast<int>(s.company.current_period) + (rng.chance(0.05) ? rng.pick({0, 2}) : 1);
-    int company = rng.between(1, 12);
+    int company = rng.chance(0.03) ? 0 : rng.between(1, 12);
     FormsMaker fm{rng, period, company};
 
     auto& txt = s.decision_forms;
