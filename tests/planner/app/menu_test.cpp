@@ -162,3 +162,18 @@ TEST_F(Menus, AreaChooserWaitsOnCursorMovesAndGoesBack) {
     EXPECT_EQ(t.commands(), expected);
     EXPECT_EQ(t.replies_left(), 0u);
 }
+
+TEST_F(Menus, InputMenuComesBackFromTheRateScreenWithItsSelection) {
+    // RET on item 3; Esc on the rate screen, then the five values it recovers
+    // (not numbers: the values stay); the menu is drawn again on item 3.
+    channel::MemoryTransport t({"XXX", "3", "RET", "3", "ESC", "x", "x", "x", "x", "x", "ESC"});
+    channel::Channel ch(t);
+    input_menu(m, ch);
+    const Commands cmds = t.commands();
+    const Commands back = Commands{"CLOSE"} + input_screen() + zmenu(3, "Enter exchange rates for this period") +
+                          calculation;
+    ASSERT_GE(cmds.size(), back.size());
+    EXPECT_EQ(Commands(cmds.end() - static_cast<std::ptrdiff_t>(back.size()), cmds.end()), back);
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "OPEN,CFRATE.AID"), cmds.end());
+    EXPECT_EQ(t.replies_left(), 0u);
+}
