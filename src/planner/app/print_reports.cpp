@@ -1,5 +1,7 @@
 #include "planner/app/print_reports.hpp"
 
+#include "shared/names.hpp"
+
 #include <cstdio>
 #include <string_view>
 
@@ -265,8 +267,9 @@ ReportHeadings report_headings() {
 ReportSetup installed_report_setup() { return {report_headings(), platform::local_time_now}; }
 
 int printed_currency_count(const CompanyData& company) {
-    // Only 0 or 1 further currency exists, whatever the record holds.
-    return company.extra_currency_count >= 1.0 ? 5 : 4;
+    // Currency 5 gets its pages exactly when it is in use, as everywhere
+    // else (a record 9 between 0 and 1 included).
+    return shared::currency5_in_use(company.extra_currency_count) ? 5 : 4;
 }
 
 std::string area_report(PlannerModel& model, int area, const ReportSetup& setup) {

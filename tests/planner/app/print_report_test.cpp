@@ -395,7 +395,8 @@ TEST(PrintedReports, CurrencyFivePagesOnlyWhenInUse) {
     };
     // Area: estimates, foreign currencies, [currency 5,] local currency.
     // Home office: estimates, currencies 1-2, 3-4, [5,] final results.
-    for (const Case c : {Case{0, 3, 4}, Case{1, 4, 5}, Case{7, 4, 5}, Case{-1, 3, 4}}) {
+    // Between 0 and 1 currency 5 is in use, so it gets its pages.
+    for (const Case c : {Case{0, 3, 4}, Case{1, 4, 5}, Case{7, 4, 5}, Case{-1, 3, 4}, Case{0.5, 4, 5}}) {
         auto m = small_company();
         m->company.extra_currency_count = c.extra_currency;
         const auto area = planner::area_report(*m, 3, fixed_setup());
