@@ -78,24 +78,13 @@ void load_decision_forms(PlannerModel& model, channel::Channel& ch) {
     }
     RecordStream file(name, decision_form_length);
     const std::string& shown = file.display_name();
-    const auto header = file.next();
-    if (!header) {
-        model.calc.skipped.note(shown + " record 1: the file is empty");
-        return;
-    }
+    const auto header = read_header_record(file, model.calc.skipped);
+    if (!header) return;
     const auto last = read_header(model, shown, *header);
     if (!last) return;
-    for (int r = 2; r <= *last; ++r) {
-        const auto record = file.next();
-        if (!record) {
-            model.calc.skipped.note(shown + " record " + std::to_string(r) +
-                                        ": beyond the end of the file (the header says " +
-                                        std::to_string(*last) + ")",
-                                    *last - r + 1);
-            break;
-        }
-        book_decision_form(model, shown, r, *record);
-    }
+    book_records_after_header(file, *last, model.calc.skipped, [&](int r, std::string_view record) {
+        book_decision_form(model, shown, r, record);
+    });
 }
 
 }  // namespace planner

@@ -152,11 +152,8 @@ void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
     }
     RecordStream file(name, future_transaction_length);
     const std::string& shown = file.display_name();
-    const auto header = file.next();
-    if (!header) {
-        model.calc.skipped.note(shown + " record 1: the file is empty");
-        return;
-    }
+    const auto header = read_header_record(file, model.calc.skipped);
+    if (!header) return;
     FormReader h(shown, 1, *header);
     const auto last = whole_number(h.integer(1, 10));
     if (!h.ok() || !last) {
@@ -164,17 +161,9 @@ void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
         model.calc.skipped.note(h.describe());
         return;
     }
-    for (int r = 2; r <= *last; ++r) {
-        const auto record = file.next();
-        if (!record) {
-            model.calc.skipped.note(shown + " record " + std::to_string(r) +
-                                        ": beyond the end of the file (the header says " +
-                                        std::to_string(*last) + ")",
-                                    *last - r + 1);
-            break;
-        }
-        book_future_transaction(model, shown, r, *record);
-    }
+    book_records_after_header(file, *last, model.calc.skipped, [&](int r, std::string_view record) {
+        book_future_transaction(model, shown, r, record);
+    });
 }
 
 }  // namespace planner

@@ -80,4 +80,16 @@ std::optional<std::string_view> RecordStream::next() {
     return std::string_view(record_);
 }
 
+std::optional<std::string_view> read_header_record(RecordStream& file, SkippedRecords& skipped) {
+    const auto header = file.next();
+    if (!header) skipped.note(file.display_name() + " record 1: the file is empty");
+    return header;
+}
+
+void note_file_ends_early(const RecordStream& file, int missing, int last, SkippedRecords& skipped) {
+    skipped.note(file.display_name() + " record " + std::to_string(missing) +
+                     ": beyond the end of the file (the header says " + std::to_string(last) + ")",
+                 last - missing + 1);
+}
+
 }  // namespace planner

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "planner/calc/calc_state.hpp"
+
 namespace planner {
 
 class RecordStream {
@@ -38,5 +40,26 @@ private:
     std::size_t length_;
     std::string name_;
 };
+
+// The header record of a forms file; an empty file is noted in `skipped`.
+std::optional<std::string_view> read_header_record(RecordStream& file, SkippedRecords& skipped);
+
+// Notes in `skipped` that the file ended at record `missing` although its
+// header says `last`, counting every record that is not there.
+void note_file_ends_early(const RecordStream& file, int missing, int last, SkippedRecords& skipped);
+
+// Hands records 2..last, as the header counts them, to book(number, record);
+// a file that ends early is noted once and stops the loop.
+template <class Book>
+void book_records_after_header(RecordStream& file, int last, SkippedRecords& skipped, Book book) {
+    for (int r = 2; r <= last; ++r) {
+        const auto record = file.next();
+        if (!record) {
+            note_file_ends_early(file, r, last, skipped);
+            break;
+        }
+        book(r, *record);
+    }
+}
 
 }  // namespace planner
