@@ -10,6 +10,7 @@
 #include "planner/calc/form_fields.hpp"
 #include "planner/input/other_forms_catalogue.hpp"
 #include "platform/files.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -236,12 +237,6 @@ constexpr Rule rules[] = {
     {"W1", book_w1}, {"W2", book_w2}, {"L1", book_l1}, {"L2", book_l2},
 };
 
-std::string trimmed(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    return std::string(name);
-}
-
 void book_other_party_form(PlannerModel& model, const std::string& file, int r, std::string_view record) {
     const FormLayout* layout = find_form_layout(record);
     if (!layout) return;  // "XX" and unknown codes are skipped
@@ -257,7 +252,7 @@ void book_other_party_form(PlannerModel& model, const std::string& file, int r, 
 }  // namespace
 
 void load_other_party_forms(PlannerModel& model, channel::Channel&) {
-    const std::string name = trimmed(model.files.other_forms.view());
+    const std::string name = shared::trim_blanks(model.files.other_forms.view());
     if (!platform::file_exists(name)) return;
     platform::TextRecordFile file(name, form_record_length);
     const std::optional<std::string> header = file.next();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -12,16 +13,10 @@ namespace {
 
 constexpr std::size_t buffer_size = 1 << 16;
 
-std::string trimmed(std::string_view name) {
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
-}
-
 }  // namespace
 
 RecordStream::RecordStream(std::string_view dos_name, std::size_t record_length)
-    : buffer_(new char[buffer_size]), length_(record_length), name_(trimmed(dos_name)) {
+    : buffer_(new char[buffer_size]), length_(record_length), name_(shared::trim_blanks(dos_name)) {
     const auto path = platform::resolve_dos_name(dos_name);
     if (!path) throw platform::FileError(name_ + ": not a usable file name or drive");
     file_ = std::fopen(path->c_str(), "rb");

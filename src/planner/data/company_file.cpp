@@ -10,6 +10,7 @@
 #include "platform/files.hpp"
 #include "shared/company_records.hpp"
 #include "shared/names.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -37,12 +38,6 @@ struct FiniteCheck {
                                       std::to_string(index0 + 1) + " is not a number");
     }
 };
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
 
 struct ValueWriter {
     std::span<shared::CompanyRecord> records;  // record 1 at index 0
@@ -77,7 +72,7 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     Table<RawRecord, company_record_count> raw;
     shared::read_company_records(file_name, {raw.begin(), raw.end()});
     for (int n : layout::unread_records) raw(n).fill(0);
-    FiniteCheck check{raw, trimmed(file_name)};
+    FiniteCheck check{raw, shared::trim_blanks(file_name)};
     layout::map_saved_values(check, company);
     layout::map_read_only_values(check, company);
 

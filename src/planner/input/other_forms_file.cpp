@@ -4,6 +4,7 @@
 
 #include "planner/input/other_forms_record.hpp"
 #include "platform/files.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -11,17 +12,11 @@ namespace {
 
 constexpr std::size_t record_length = 50;
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
-
 std::size_t record_start(int n) { return forms_record_stride * static_cast<std::size_t>(n - 1); }
 
 }  // namespace
 
-std::string forms_file_display_name(std::string_view dos_name) { return trimmed(dos_name); }
+std::string forms_file_display_name(std::string_view dos_name) { return shared::trim_blanks(dos_name); }
 
 namespace {
 
