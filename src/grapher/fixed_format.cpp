@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shared/text.hpp"
+
 namespace grapher {
 
 std::string fixed_real(double value, int width, int decimals) {
@@ -17,14 +19,12 @@ std::string fixed_real(double value, int width, int decimals) {
     // A value that rounds to zero is written without a sign.
     if (digits.find_first_not_of("0.") == std::string::npos) negative = false;
     text = negative ? "-" + digits : digits;
-    if (text.size() > static_cast<std::size_t>(width)) return overflow;
-    return right_aligned(text, static_cast<std::size_t>(width));
+    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
 }
 
 std::string fixed_int(long long value, int width) {
     std::string text = std::to_string(value);
-    if (text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
-    return right_aligned(text, static_cast<std::size_t>(width));
+    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
 }
 
 std::string padded(std::string_view text, std::size_t width) {

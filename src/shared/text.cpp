@@ -8,4 +8,9 @@ std::string trim_blanks(std::string_view text) {
     return std::string(text);
 }
 
+std::string right_aligned_or_stars(std::string_view text, std::size_t width) {
+    if (text.size() > width) return std::string(width, '*');
+    return std::string(width - text.size(), ' ') + std::string(text);
+}
+
 }  // namespace shared

@@ -9,4 +9,7 @@ namespace shared {
 // The text without its leading and trailing blanks ("  A:DECFOR.TXT " -> "A:DECFOR.TXT").
 std::string trim_blanks(std::string_view text);
 
+// The text right-aligned in `width` positions; all asterisks when it is longer.
+std::string right_aligned_or_stars(std::string_view text, std::size_t width);
+
 }  // namespace shared

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "shared/text.hpp"
+
 namespace planner {
 namespace {
 
@@ -181,8 +183,7 @@ std::string format_list_value(double value, int decimals) {
         text += std::string(static_cast<std::size_t>(decimals) - frac.size(), '0') + frac;
     }
     if (scaled < 0) text = "-" + text;
-    if (text.size() > value_width) return stars;
-    return std::string(value_width - text.size(), ' ') + text;
+    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(value_width));
 }
 
 void show_list_line(const ListBuffer& list, channel::Channel& ch, int item, int row, int decimals) {

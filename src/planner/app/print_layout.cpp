@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shared/text.hpp"
+
 namespace planner {
 
 namespace {
@@ -69,8 +71,7 @@ std::string integer_field(long long value, int width, int min_digits) {
                   value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                             : static_cast<unsigned long long>(value));
     std::string text = (value < 0 ? "-" : "") + std::string(digits);
-    if (text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
-    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
 }
 
 std::string amount_field(double value) {
@@ -81,8 +82,7 @@ std::string amount_field(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f.", whole);
     const std::string_view shown = text;
-    if (shown.size() > amount_width) return std::string(amount_width, '*');
-    return std::string(amount_width - shown.size(), ' ') + std::string(shown);
+    return shared::right_aligned_or_stars(shown, amount_width);
 }
 
 }  // namespace planner

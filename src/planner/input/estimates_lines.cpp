@@ -4,6 +4,8 @@
 #include <string>
 #include <type_traits>
 
+#include "shared/text.hpp"
+
 namespace planner {
 namespace {
 
@@ -16,8 +18,7 @@ std::string integer_caption_field(double value, int width) {
     const std::string stars(static_cast<std::size_t>(width), '*');
     if (!std::isfinite(value) || std::fabs(value) >= 1e15) return stars;
     const std::string digits = std::to_string(static_cast<long long>(std::trunc(value)));
-    if (digits.size() > static_cast<std::size_t>(width)) return stars;
-    return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+    return shared::right_aligned_or_stars(digits, static_cast<std::size_t>(width));
 }
 
 std::string unit_cost_caption(const CompanyData& company, int g, int k, int p, int a) {

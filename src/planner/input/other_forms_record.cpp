@@ -4,20 +4,12 @@
 #include <cstdio>
 
 #include "planner/calc/form_fields.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
-namespace {
-
-std::string right_aligned_or_stars(const std::string& text, int width) {
-    if (static_cast<int>(text.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
-    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
-}
-
-}  // namespace
-
 std::string format_iw(long long value, int width) {
-    return right_aligned_or_stars(std::to_string(value), width);
+    return shared::right_aligned_or_stars(std::to_string(value), static_cast<std::size_t>(width));
 }
 
 std::string format_fwd(double value, int width, int decimals) {
@@ -26,7 +18,7 @@ std::string format_fwd(double value, int width, int decimals) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     std::string text = buf;
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);  // no "-0.00"
-    return right_aligned_or_stars(text, width);
+    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
 }
 
 // Reading goes through the forms files' shared field reader, so a field
