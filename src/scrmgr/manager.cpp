@@ -158,6 +158,8 @@ void Manager::use_screen(std::string_view command, bool as_window) {
         state_.values.clear();
         state_.error.clear();
         verified_.clear();
+    } else if (def != nullptr) {
+        forget_values_of_fresh_window(*def);
     }
     state_.layers.push_back(Layer{{}, name});
     if (def != nullptr) state_.layers.back().screens.push_back(placed);
@@ -170,6 +172,20 @@ void Manager::use_screen(std::string_view command, bool as_window) {
     selected_.clear();
     pending_move_.reset();
     if (def == nullptr) status("Screen " + name + " is not in the screen library");
+}
+
+// A window opened again starts blank: the program draws only what changed
+// since it opened it (a list's scroll marker, say), so what an earlier
+// opening left there would stay on screen as stale marks. Fields that a
+// screen under the window also shows keep their values.
+void Manager::forget_values_of_fresh_window(const ScreenDef& def) {
+    for (const FieldDef& f : def.fields) {
+        bool shown_below = false;
+        for (const Layer& layer : state_.layers)
+            for (const Placed& p : layer.screens) shown_below = shown_below || p.def->field(f.name) != nullptr;
+        if (shown_below) continue;
+        for (int i = 1; i <= f.count; ++i) state_.values.erase({f.name, i});
+    }
 }
 
 void Manager::merge_screen(std::string_view command) {

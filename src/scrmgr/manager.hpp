@@ -84,6 +84,7 @@ private:
     void use_screen(std::string_view command, bool as_window);
     void merge_screen(std::string_view command);
     void close_window();
+    void forget_values_of_fresh_window(const ScreenDef& def);
     void display(std::string_view command);
     void select(std::string_view command);
     void verify(std::string_view command);

@@ -101,6 +101,18 @@ TEST_F(ManagerTest, WindowsOpenOverTheScreenAndClose) {
     EXPECT_EQ(manager.render().line(2), "  1. First");
 }
 
+TEST_F(ManagerTest, AWindowOpenedAgainStartsBlankButTheScreenUnderItKeepsItsValues) {
+    run("USE,MAIN.AID");
+    run("DISPLAY,NAME,=Ann");
+    run("OPEN,BOX.AID,2,1");
+    run("DISPLAY,GR,2=1.5");
+    run("CLOSE");
+    run("OPEN,BOX.AID,2,1");
+    EXPECT_EQ(manager.render().line(3), "│ Rate:            │");
+    run("CLOSE");
+    EXPECT_EQ(manager.render().line(6), "  Ann");
+}
+
 TEST_F(ManagerTest, MissingScreensFieldsAndBadCommandsOnlyShowAMessage) {
     struct Case {
         const char* command;
