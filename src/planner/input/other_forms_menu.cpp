@@ -67,8 +67,8 @@ void close_forms_file(PlannerModel& model) { (void)model; }
 
 void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
     const std::string name = forms_file_name(model);
-    create_forms_file_if_missing(name);
     try {
+        create_forms_file_if_missing(name);
         model.other_forms.record_count = open_forms_file(name);
     } catch (const platform::FileError& e) {
         // The participant can still plan and save; only the forms are out of reach.
@@ -81,11 +81,23 @@ void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
         ch.send("IMENU");
         const std::optional<int> chosen = run_menu_pattern(ch, item, forms_menu_hint, blank_hint());
         if (!chosen) break;
-        if (*chosen == 1) add_other_party_form(model, ch);
-        else if (*chosen == 2) list_other_party_forms(model, ch, 1);
-        else if (*chosen == 3) list_other_party_forms(model, ch, 2);
-        else if (*chosen == 4) erase_all_other_party_forms(model, ch);
-        else break;
+        if (*chosen < 1 || *chosen > 4) break;
+        try {
+            if (*chosen == 1) add_other_party_form(model, ch);
+            else if (*chosen == 2) list_other_party_forms(model, ch, 1);
+            else if (*chosen == 3) list_other_party_forms(model, ch, 2);
+            else erase_all_other_party_forms(model, ch);
+        } catch (const platform::FileError& e) {
+            // A change that cannot be saved (a full disk, say) leaves the file
+            // as it was; the participant keeps the session and its unsaved
+            // estimates, and can try again.
+            show_notice(ch, e.what(), "The forms file is unchanged. Free some space and try again.");
+            try {
+                model.other_forms.record_count = open_forms_file(name);
+            } catch (const platform::FileError&) {
+                break;
+            }
+        }
     }
     close_forms_file(model);
 }

@@ -3,6 +3,7 @@
 #include "other_forms_fixture.hpp"
 #include "planner/input/input_screens.hpp"
 #include "planner/input/other_forms_menus.hpp"
+#include "platform/fault_injection.hpp"
 
 using namespace planner;
 using forms_test::count_record;
@@ -196,3 +197,25 @@ TEST_F(FormsList, EmptyFileShowsTheNoticeOnly) {
 }
 
 }  // namespace
+
+// A change that cannot be saved (here: the disk is full at the first step of
+// the save) is reported and the menu goes on; the file is as it was.
+TEST_F(FormsMenu, AFailedSaveIsReportedAndTheMenuGoesOn) {
+    store({count_record(3), h3_form, l1_form});
+    script({"RET", "4",                 // erase all
+            "XXX", "2", "RET", "2",     // YES
+            "RET", "C",                 // the notice
+            "ESC"});                    // forms menu
+    platform::fault_injection::fail_step(1);
+    run_other_party_forms_menu(m, ch);
+    platform::fault_injection::fail_step(0);
+    EXPECT_EQ(file(), forms_bytes({count_record(3), h3_form, l1_form}));
+    EXPECT_EQ(m.other_forms.record_count, 3);
+    EXPECT_EQ(t.replies_left(), 0u);
+    const std::vector<std::string> cmds = commands();
+    const int notice = find_command(cmds, "OPEN,CFABORT.AID");
+    ASSERT_GE(notice, 0);
+    EXPECT_EQ(cmds[static_cast<std::size_t>(notice) + 2],
+              "DISPLAY,ERRMESS,2,=The forms file is unchanged. Free some space and try again.");
+    EXPECT_EQ(cmds.back(), "ZMENU," + channel::int_field(4) + ",RC");
+}
