@@ -27,20 +27,9 @@ std::string fixed_int(long long value, int width) {
     return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-    std::string r(text.substr(0, std::min(width, text.size())));
-    r.resize(width, ' ');
-    return r;
-}
-
 std::string right_aligned(std::string_view text, std::size_t width) {
     text = text.substr(0, std::min(width, text.size()));
     return std::string(width - text.size(), ' ') + std::string(text);
-}
-
-std::string_view trim_right(std::string_view text) {
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 }  // namespace grapher

@@ -9,6 +9,11 @@ namespace shared {
 // The text without its leading and trailing blanks ("  A:DECFOR.TXT " -> "A:DECFOR.TXT").
 std::string trim_blanks(std::string_view text);
 
+// The text left-aligned in exactly `width` positions: blank-padded or cut.
+std::string left_aligned(std::string_view text, std::size_t width);
+// The text without its trailing blanks.
+std::string_view without_trailing_blanks(std::string_view text);
+
 // The text right-aligned in `width` positions; all asterisks when it is longer.
 std::string right_aligned_or_stars(std::string_view text, std::size_t width);
 

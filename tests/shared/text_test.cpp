@@ -11,6 +11,17 @@ TEST(TrimBlanks, DropsBlanksAtBothEndsOnly) {
     EXPECT_EQ(shared::trim_blanks(""), "");
 }
 
+TEST(LeftAligned, PadsOrCutsToTheWidth) {
+    EXPECT_EQ(shared::left_aligned("AB", 4), "AB  ");
+    EXPECT_EQ(shared::left_aligned("ABCDEF", 4), "ABCD");
+    EXPECT_EQ(shared::left_aligned("", 2), "  ");
+}
+
+TEST(WithoutTrailingBlanks, KeepsLeadingBlanks) {
+    EXPECT_EQ(shared::without_trailing_blanks("  AB  "), "  AB");
+    EXPECT_EQ(shared::without_trailing_blanks("   "), "");
+}
+
 TEST(RightAlignedOrStars, FillsExactlyTheWidth) {
     struct Case {
         std::string_view text;

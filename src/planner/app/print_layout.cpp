@@ -49,19 +49,10 @@ void PrintLine::put(int position, std::string_view text) {
     }
 }
 
-std::string left_field(std::string_view text, std::size_t width) {
-    std::string field(text.substr(0, width));
-    field.resize(width, ' ');
-    return field;
-}
-
-std::string_view without_trailing_blanks(std::string_view text) {
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
+std::string left_field(std::string_view text, std::size_t width) { return shared::left_aligned(text, width); }
 
 std::string right_field(std::string_view text, std::size_t width) {
-    const auto kept = without_trailing_blanks(text).substr(0, width);
+    const auto kept = shared::without_trailing_blanks(text).substr(0, width);
     return std::string(width - kept.size(), ' ') + std::string(kept);
 }
 

@@ -47,8 +47,6 @@ private:
 std::string left_field(std::string_view text, std::size_t width);
 // `text` without its trailing blanks, right-aligned in `width` positions.
 std::string right_field(std::string_view text, std::size_t width);
-// `text` without its trailing blanks.
-std::string_view without_trailing_blanks(std::string_view text);
 // An integer right-aligned in `width` positions with at least `min_digits`
 // digits (leading zeros); asterisks when it does not fit.
 std::string integer_field(long long value, int width, int min_digits = 1);

@@ -9,6 +9,7 @@
 #include "planner/app/view_lines.hpp"
 #include "planner/input/estimates_lines.hpp"
 #include "platform/settings.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -107,9 +108,9 @@ void ReportWriter::page_heading() {
     unit_.record(second.record(' '));
 
     // The institution and subtitle stand centred on the page as a whole.
-    const std::string text = std::string(without_trailing_blanks(setup_.headings.institution.view())) + ": " +
+    const std::string text = std::string(shared::without_trailing_blanks(setup_.headings.institution.view())) + ": " +
                              model_.company.report_subtitle.str();
-    const int length = static_cast<int>(without_trailing_blanks(text).size());
+    const int length = static_cast<int>(shared::without_trailing_blanks(text).size());
     int start = static_cast<int>((print_positions - length) / 2.0 - 15);
     if (start < 1) start = 1;
     std::string field(96, ' ');

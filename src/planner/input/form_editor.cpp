@@ -3,6 +3,7 @@
 #include <string>
 
 #include "planner/input/other_forms_file.hpp"
+#include "shared/text.hpp"
 
 namespace planner {
 
@@ -85,9 +86,7 @@ bool store_form(const FormEditorSpec& recipe, EditorContext& ctx) {
 }  // namespace
 
 void show_form_error(channel::Channel& ch, std::string_view text) {
-    std::string padded(text.substr(0, std::min<std::size_t>(text.size(), 70)));
-    padded.resize(70, ' ');
-    ch.send("ERROR,ERROR: " + padded);
+    ch.send("ERROR,ERROR: " + shared::left_aligned(text, 70));
 }
 
 void recover_field(EditorContext& ctx, int f, std::string_view command) {

@@ -89,9 +89,7 @@ void FormsFile::make_room_for(int n) {
 
 void FormsFile::set_record(int n, std::string_view text) {
     make_room_for(n);
-    std::string padded(text.substr(0, std::min(text.size(), record_length)));
-    padded.resize(record_length, ' ');
-    bytes_.replace(record_start(n), record_length, padded);
+    bytes_.replace(record_start(n), record_length, shared::left_aligned(text, record_length));
 }
 
 void FormsFile::set_count(int n) {
