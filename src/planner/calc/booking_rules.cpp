@@ -38,4 +38,9 @@ double freight_cost(const CompanyData& company, int origin, int destination, int
     return std::min(units * cost, (2 * units + brk) * cost / 3);
 }
 
+void book_exchange_side(CalcState& calc, const ExchangePayment& pays, const ExchangePayment& receives) {
+    if (pays.due) calc.home_flow(pays.currency, 2, 7) += pays.amount;
+    if (receives.due) calc.home_flow(receives.currency, 1, 7) += receives.amount;
+}
+
 }  // namespace planner

@@ -1,6 +1,7 @@
 // Shared booking rules: rounding, loan and bond payments, freight.
 #pragma once
 
+#include "planner/calc/calc_state.hpp"
 #include "planner/data/company_data.hpp"
 
 namespace planner {
@@ -25,5 +26,16 @@ double bond_payment(double amount, double rate, double term_periods);
 // 0 for an origin outside 1..3; destination (1..3) and product (1..2) must be valid.
 double freight_cost(const CompanyData& company, int origin, int destination, int product,
                     double units, bool surface);
+
+// One payment of a currency exchange (hedging): booked only when due.
+struct ExchangePayment {
+    bool due;
+    int currency;
+    double amount;
+};
+
+// The own company's side of a currency exchange: what it pays goes out,
+// what the other party pays comes in.
+void book_exchange_side(CalcState& calc, const ExchangePayment& pays, const ExchangePayment& receives);
 
 }  // namespace planner

@@ -102,15 +102,9 @@ void book_hedging(PlannerModel& m, Transaction t) {
     const int b_currency = b_due ? t.f.currency(t.v(6)) : 0;
     const double b_amount = b_due ? t.v(7) : 0;
     if (!t.f.ok()) return;
-    auto& home = m.calc.home_flow;
-    if (party_a) {
-        if (a_due) home(a_currency, 2, 7) += a_amount;
-        if (b_due) home(b_currency, 1, 7) += b_amount;
-    }
-    if (party_b) {
-        if (b_due) home(b_currency, 2, 7) += b_amount;
-        if (a_due) home(a_currency, 1, 7) += a_amount;
-    }
+    const ExchangePayment a{a_due, a_currency, a_amount}, b{b_due, b_currency, b_amount};
+    if (party_a) book_exchange_side(m.calc, a, b);
+    if (party_b) book_exchange_side(m.calc, b, a);
 }
 
 struct TransactionCode {

@@ -176,8 +176,7 @@ void book_h7(PlannerModel& m, FormReader& f) {
     const int b_currency = b_pays ? f.currency(f.number(21, 21)) : 0;
     const double b_amount = b_pays ? f.number(22, 29, 2) * 1000 : 0;
     if (!f.ok()) return;
-    if (a_pays) m.calc.home_flow(a_currency, 2, 7) += a_amount;
-    if (b_pays) m.calc.home_flow(b_currency, 1, 7) += b_amount;
+    book_exchange_side(m.calc, {a_pays, a_currency, a_amount}, {b_pays, b_currency, b_amount});
 }
 
 void book_l1(PlannerModel& m, FormReader& f) {

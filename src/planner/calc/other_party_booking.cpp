@@ -156,15 +156,9 @@ void book_h7(PlannerModel& m, OtherForm form) {
     const int b_currency = b_pays ? f.currency(form.value(h7::bcurr)) : 0;
     const double B = form.value(h7::bamount) * 1000;
     if (!f.ok()) return;
-    auto& home = m.calc.home_flow;
-    if (party_a) {
-        if (a_pays) home(a_currency, 2, 7) += A;
-        if (b_pays) home(b_currency, 1, 7) += B;
-    }
-    if (party_b) {
-        if (b_pays) home(b_currency, 2, 7) += B;
-        if (a_pays) home(a_currency, 1, 7) += A;
-    }
+    const ExchangePayment a{a_pays, a_currency, A}, b{b_pays, b_currency, B};
+    if (party_a) book_exchange_side(m.calc, a, b);
+    if (party_b) book_exchange_side(m.calc, b, a);
 }
 
 void book_w1(PlannerModel& m, OtherForm form) {
