@@ -124,6 +124,13 @@ void Channel::finish() {
     t_.flush();
 }
 
+void finish_if_open(Channel& ch) {
+    try {
+        ch.finish();
+    } catch (const ChannelClosed&) {
+    }
+}
+
 void Channel::finish_with_empty_lines() {
     // 56 empty records, each after its line end, then the line end at exit.
     // When the program still sends a record after them, that last line end

@@ -95,6 +95,11 @@ private:
     bool line_ended_ = false;  // the last line end written still stands for the next one
 };
 
+// finish() for a program stopping on an error: what was sent is still
+// handed over, its line ended, and a screen manager already gone is no
+// second error.
+void finish_if_open(Channel& ch);
+
 // Number layouts inside command texts.
 std::string int_field(long long value);   // right-aligned in 11
 std::string real_field(double value);     // right-aligned in 24, 15 significant digits

@@ -7,18 +7,6 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
-namespace {
-
-// Stopping on an error still hands over what was sent, its line ended.
-void end_output(channel::Channel& ch) {
-    try {
-        ch.finish();
-    } catch (const channel::ChannelClosed&) {
-    }
-}
-
-}  // namespace
-
 // Exit status as for cashplan: 3 when the screen manager went away, 2 for a
 // data file that cannot be used, 1 for anything else.
 int main(int argc, char** argv) {
@@ -34,11 +22,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "TRAVONAL: stopped: %s\n", e.what());
         return 3;
     } catch (const platform::FileError& e) {
-        end_output(ch);
+        channel::finish_if_open(ch);
         std::fprintf(stderr, "TRAVONAL: %s\n", e.what());
         return 2;
     } catch (const std::exception& e) {
-        end_output(ch);
+        channel::finish_if_open(ch);
         std::fprintf(stderr, "TRAVONAL: internal error: %s\n", e.what());
         return 1;
     }

@@ -8,19 +8,6 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
-namespace {
-
-// Stopping on an error still hands over what was sent, its line ended as at
-// every exit, so the screen manager is not left with half a conversation.
-void end_output(channel::Channel& ch) {
-    try {
-        ch.finish();
-    } catch (const channel::ChannelClosed&) {
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // Started at a terminal: run under the screen manager instead of
     // printing raw commands.
@@ -37,11 +24,11 @@ int main(int argc, char** argv) {
         return 3;
     } catch (const platform::FileError& e) {
         std::fprintf(stderr, "cashplan: %s\n", e.what());
-        end_output(ch);
+        channel::finish_if_open(ch);
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cashplan: stopped on an internal error: %s\n", e.what());
-        end_output(ch);
+        channel::finish_if_open(ch);
         return 1;
     }
 }
