@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "planner/calc/cash_flow.hpp"
+
 namespace planner {
 
 double round0(double x) { return std::trunc(x + 0.5); }
@@ -36,6 +38,30 @@ double freight_cost(const CompanyData& company, int origin, int destination, int
     const double cost = company.air_freight_cost(origin, product, destination);
     const double brk = company.air_freight_break(origin, product, destination);
     return std::min(units * cost, (2 * units + brk) * cost / 3);
+}
+
+void book_sale_for_seller(const CompanyData& company, CalcState& calc, const IndustrialSale& sale) {
+    const int sa = sale.seller_area, c = sale.currency;
+    const double V = sale.value;
+    const auto& r = company.exchange_rate;
+    auto& local = calc.area_local_flow;
+    if (c == sa) {
+        local(sa, 1, 8) += V;
+    } else if (!sale.convert) {
+        calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += V;
+    } else {
+        local(sa, 1, 8) += r(c, sa) * V;
+        local(sa, 2, 9) += r(c, sa) * company.exchange_commission_rate(sa, c) * V / 100;
+    }
+    local(sa, 2, 8) += freight_cost(company, sa, sale.buyer_area, sale.product, sale.units, sale.surface);
+}
+
+void book_sale_for_buyer(CalcState& calc, const IndustrialSale& sale) {
+    const int ba = sale.buyer_area, c = sale.currency;
+    if (c == ba)
+        calc.area_local_flow(ba, 2, 18) += sale.value;
+    else
+        calc.area_fx_flow(ba, currency_slot_table(ba, c), 2, 3) += sale.value;
 }
 
 void book_exchange_side(CalcState& calc, const ExchangePayment& pays, const ExchangePayment& receives) {

@@ -27,6 +27,24 @@ double bond_payment(double amount, double rate, double term_periods);
 double freight_cost(const CompanyData& company, int origin, int destination, int product,
                     double units, bool surface);
 
+// An industrial sale as both its seller and its buyer book it.
+struct IndustrialSale {
+    int seller_area;
+    int buyer_area;  // the freight's destination too
+    int product;
+    double units;
+    int currency;
+    double value;  // the cash part of the sale, in `currency`
+    bool convert;  // the seller converts a foreign currency into its local one
+    bool surface;  // shipped by surface, not by air
+};
+
+// The seller's receipt in its area (in local currency, converted with
+// commission, or kept in the foreign currency) and the freight it pays.
+void book_sale_for_seller(const CompanyData& company, CalcState& calc, const IndustrialSale& sale);
+// The buyer's payment in its area, in local or in foreign currency.
+void book_sale_for_buyer(CalcState& calc, const IndustrialSale& sale);
+
 // One payment of a currency exchange (hedging): booked only when due.
 struct ExchangePayment {
     bool due;

@@ -68,26 +68,9 @@ void book_industrial_sale(PlannerModel& m, Transaction t) {
     const double trip = t.v(14);
     if (!t.f.ok()) return;
 
-    const double W = cash / 100 * units * price;
-    const auto& r = m.company.exchange_rate;
-    auto& local = m.calc.area_local_flow;
-    if (sells) {
-        if (sa == c) {
-            local(sa, 1, 8) += W;
-        } else if (convert == 0) {
-            m.calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += W;
-        } else {
-            local(sa, 1, 8) += r(c, sa) * W;
-            local(sa, 2, 9) += r(c, sa) * m.company.exchange_commission_rate(sa, c) * W / 100;
-        }
-        local(sa, 2, 8) += freight_cost(m.company, sa, ba, p, units, trip == 1);
-    }
-    if (buys) {
-        if (ba == c)
-            local(ba, 2, 18) += W;
-        else
-            m.calc.area_fx_flow(ba, currency_slot_table(ba, c), 2, 3) += W;
-    }
+    const IndustrialSale sale{sa, ba, p, units, c, cash / 100 * units * price, convert != 0, trip == 1};
+    if (sells) book_sale_for_seller(m.company, m.calc, sale);
+    if (buys) book_sale_for_buyer(m.calc, sale);
 }
 
 void book_hedging(PlannerModel& m, Transaction t) {

@@ -145,26 +145,9 @@ void book_h6(PlannerModel& m, FormReader& f) {
     if (!f.ok()) return;
 
     const double frac = default_cash ? (100 - 2 * m.company.ap_ar_two_periods_pct(sa)) / 100 : cash1 / 100;
-    const double V = frac * U * price;
-    const auto& r = m.company.exchange_rate;
-    auto& local = m.calc.area_local_flow;
-    if (sells) {
-        if (c == sa) {
-            local(sa, 1, 8) += V;
-        } else if (f.letter(21) == 'N') {
-            m.calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += V;
-        } else {
-            local(sa, 1, 8) += r(c, sa) * V;
-            local(sa, 2, 9) += r(c, sa) * m.company.exchange_commission_rate(sa, c) * V / 100;
-        }
-        local(sa, 2, 8) += freight_cost(m.company, sa, ba, p, U, f.letter(41) == 'S');
-    }
-    if (buys) {
-        if (c == ba)
-            local(ba, 2, 18) += V;
-        else
-            m.calc.area_fx_flow(ba, currency_slot_table(ba, c), 2, 3) += V;
-    }
+    const IndustrialSale sale{sa, ba, p, U, c, frac * U * price, f.letter(21) != 'N', f.letter(41) == 'S'};
+    if (sells) book_sale_for_seller(m.company, m.calc, sale);
+    if (buys) book_sale_for_buyer(m.calc, sale);
 }
 
 void book_h7(PlannerModel& m, FormReader& f) {

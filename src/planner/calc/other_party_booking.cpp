@@ -126,21 +126,10 @@ void book_h6(PlannerModel& m, OtherForm form) {
     const double cash1 = form.value(h6::cash1);
     if (!f.ok()) return;
 
-    const double V = cash1 / 100 * U * price;
-    const auto& r = m.company.exchange_rate;
-    auto& local = m.calc.area_local_flow;
-    if (sells) {
-        if (c == sa) {
-            local(sa, 1, 8) += V;
-        } else if (form.letter(h6::ac) == 'N') {
-            m.calc.area_fx_flow(sa, currency_slot_table(sa, c), 1, 4) += V;
-        } else {
-            local(sa, 1, 8) += r(c, sa) * V;
-            local(sa, 2, 9) += r(c, sa) * m.company.exchange_commission_rate(sa, c) * V / 100;
-        }
-        local(sa, 2, 8) += freight_cost(m.company, sa, ba, p, U, form.letter(h6::trip) == 'S');
-    }
-    if (buys) book_in_area(m, f, ba, c, 2, 18, 3, V);
+    const IndustrialSale sale{sa, ba, p, U, c, cash1 / 100 * U * price, form.letter(h6::ac) != 'N',
+                              form.letter(h6::trip) == 'S'};
+    if (sells) book_sale_for_seller(m.company, m.calc, sale);
+    if (buys) book_in_area(m, f, ba, c, 2, 18, 3, sale.value);
 }
 
 void book_h7(PlannerModel& m, OtherForm form) {
