@@ -7,6 +7,7 @@
 #include "grapher/performance_ratios.hpp"
 #include "platform/files.hpp"
 #include "shared/drive_question.hpp"
+#include "shared/key_wait.hpp"
 
 namespace grapher {
 
@@ -28,10 +29,7 @@ bool title_screen(channel::Channel& ch) {
     ch.send("USE,GRMAIN.AID");
     ch.send("EXIT,RET=C");
     ch.send("EXIT,RET=V,ESC=A");
-    ch.send("INPUT,PAKTC,RC");
-    if (ch.read_key() == "ESC") return false;
-    (void)ch.read_text(1);
-    return true;
+    return shared::wait_for_key(ch);
 }
 
 void shutdown(channel::Channel& ch) {

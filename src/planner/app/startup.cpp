@@ -8,6 +8,7 @@
 #include "planner/data/estimates_file.hpp"
 #include "platform/files.hpp"
 #include "shared/drive_question.hpp"
+#include "shared/key_wait.hpp"
 
 namespace planner {
 
@@ -43,10 +44,7 @@ bool first_screen(channel::Channel& ch) {
     ch.send("USE,CFCF.AID");
     ch.send("EXIT,RET=C");
     ch.send("EXIT,RET=V,ESC=A");
-    ch.send("INPUT,PAKTC,RC");
-    if (ch.read_key() == "ESC") return false;
-    (void)ch.read_text(1);  // the PAKTC field: nothing to keep
-    return true;
+    return shared::wait_for_key(ch);
 }
 
 // Asks for the data drive until the company data file is found; false on Esc.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "shared/key_wait.hpp"
+
 namespace planner {
 
 void show_notice(channel::Channel& ch, std::string_view line1, std::string_view line2) {
@@ -9,8 +11,7 @@ void show_notice(channel::Channel& ch, std::string_view line1, std::string_view 
     ch.send("DISPLAY,ERRMESS,1,=" + std::string(line1));
     ch.send("DISPLAY,ERRMESS,2,=" + std::string(line2));
     ch.send("EXIT,ESC=A");
-    ch.send("INPUT,PAKTC,RC");
-    if (ch.read_key() != "ESC") ch.read_text(1);
+    shared::wait_for_key(ch);
     ch.send("CLOSE");
 }
 

@@ -7,6 +7,7 @@
 #include "planner/input/other_forms_file.hpp"
 #include "planner/input/other_forms_menus.hpp"
 #include "planner/input/other_forms_record.hpp"
+#include "shared/key_wait.hpp"
 
 namespace planner {
 
@@ -82,8 +83,7 @@ constexpr int list_rows = 15;
 void show_no_forms_notice(channel::Channel& ch) {
     ch.send("OPEN,CFSNFA.AID");
     ch.send("EXIT,ESC=A");
-    ch.send("INPUT,PAKTC,RC");
-    if (ch.read_key() != "ESC") ch.read_text(1);
+    shared::wait_for_key(ch);
     ch.send("CLOSE");
 }
 
