@@ -9,10 +9,6 @@ namespace planner {
 
 namespace {
 
-std::string forms_file_name(const PlannerModel& model) {
-    return forms_file_display_name(model.files.other_forms.view());
-}
-
 void fill_choice_list(ChoiceList list, const shared::NameTable& names, channel::Channel& ch) {
     switch (list) {
     case ChoiceList::areas:
@@ -69,7 +65,7 @@ bool steps_pass(const FormEditorSpec& recipe, EditorContext& ctx) {
 // Stores a form that passed its checks: appended when new, rewritten in
 // place when edited; false (and the message shown) when the file has no room.
 bool store_form(const FormEditorSpec& recipe, EditorContext& ctx) {
-    const std::string name = forms_file_name(ctx.model);
+    const std::string name = forms_file_name(ctx.model.files);
     const std::string record = format_form_record(recipe.layout, ctx.values);
     if (ctx.record > 0) {
         rewrite_form_record(name, ctx.record, record);
@@ -119,7 +115,7 @@ void run_form_editor(const FormEditorSpec& recipe, PlannerModel& model, channel:
     for (ChoiceList list : recipe.lists) fill_choice_list(list, model.names, ch);
     if (r != 0) {
         // Unreadable fields read as 0 and are shown so; the user may correct them.
-        parse_form_record(recipe.layout, read_form_record(forms_file_name(model), r < 0 ? -r : r), values);
+        parse_form_record(recipe.layout, read_form_record(forms_file_name(model.files), r < 0 ? -r : r), values);
         for (std::size_t f = 0; f < recipe.layout.fields.size(); ++f)
             if (recipe.layout.fields[f].on_main_screen) display_field(ctx, static_cast<int>(f));
         if (r < 0) return;

@@ -18,6 +18,8 @@ std::size_t record_start(int n) { return forms_record_stride * static_cast<std::
 
 std::string forms_file_display_name(std::string_view dos_name) { return shared::trim_blanks(dos_name); }
 
+std::string forms_file_name(const FileNames& files) { return forms_file_display_name(files.other_forms.view()); }
+
 namespace {
 
 // Every line 50 characters and CR LF; a last record without its line end

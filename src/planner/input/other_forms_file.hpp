@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "planner/data/file_names.hpp"
+
 namespace planner {
 
 inline constexpr std::size_t forms_record_stride = 52;  // 50 characters and CR LF
@@ -40,6 +42,8 @@ private:
 };
 
 std::string forms_file_display_name(std::string_view dos_name);
+// The other parties' forms file of this run, named as in messages.
+std::string forms_file_name(const FileNames& files);
 
 // A missing file is created holding only record 1 with N = 1 (52 bytes).
 void create_forms_file_if_missing(std::string_view dos_name);

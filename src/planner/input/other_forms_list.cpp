@@ -55,10 +55,6 @@ std::string caption_field(const FormLayout& layout, std::string_view record, int
     return value ? format_iw(*value, width) : std::string(static_cast<std::size_t>(width), '*');
 }
 
-std::string forms_file_name(const PlannerModel& model) {
-    return forms_file_display_name(model.files.other_forms.view());
-}
-
 }  // namespace
 
 std::optional<std::string> form_list_caption(std::string_view record) {
@@ -102,7 +98,7 @@ bool confirm_and_delete(PlannerModel& model, channel::Channel& ch, int r) {
     if (!chosen) return false;
     bool deleted = false;
     if (*chosen == 2) {
-        model.other_forms.record_count = delete_form_record(forms_file_name(model), r);
+        model.other_forms.record_count = delete_form_record(forms_file_name(model.files), r);
         deleted = true;
     }
     ch.send("CLOSE");
@@ -122,7 +118,7 @@ void fill_form_captions(PlannerModel& model, const FormsFile& file, int items) {
 }  // namespace
 
 void list_other_party_forms(PlannerModel& model, channel::Channel& ch, int mode) {
-    const std::string name = forms_file_name(model);
+    const std::string name = forms_file_name(model.files);
     OtherFormsState& state = model.other_forms;
     state.list_first_line = 1;
     state.list_cursor_line = 1;

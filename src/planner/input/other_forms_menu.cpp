@@ -12,10 +12,6 @@ namespace planner {
 
 namespace {
 
-std::string forms_file_name(const PlannerModel& model) {
-    return forms_file_display_name(model.files.other_forms.view());
-}
-
 std::string hint_on_mes(std::string_view hint) {
     std::string text(hint);
     text.resize(70, ' ');
@@ -66,7 +62,7 @@ std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string
 void close_forms_file(PlannerModel& model) { (void)model; }
 
 void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
-    const std::string name = forms_file_name(model);
+    const std::string name = forms_file_name(model.files);
     try {
         create_forms_file_if_missing(name);
         model.other_forms.record_count = open_forms_file(name);
@@ -124,7 +120,7 @@ void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch) {
     int item = 1;
     const std::optional<int> chosen = run_menu_pattern(ch, item, erase_all_hint, "");
     if (chosen == 2) {
-        erase_all_form_records(forms_file_name(model));
+        erase_all_form_records(forms_file_name(model.files));
         model.other_forms.record_count = 1;
     }
     ch.send("CLOSE");
