@@ -193,4 +193,10 @@ std::string FormReader::describe() const {
     return std::string(file_) + " record " + std::to_string(record_) + ": " + problem_;
 }
 
+bool finite_payment(FormReader& f, double payment) {
+    if (std::isfinite(payment)) return true;
+    f.fail("the interest rate gives no payment");
+    return false;
+}
+
 }  // namespace planner

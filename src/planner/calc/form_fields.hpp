@@ -54,6 +54,10 @@ private:
     bool entry_failed_ = false;
 };
 
+// True for a finite loan or bond payment; otherwise the form's problem is
+// that its interest rate gives no payment.
+bool finite_payment(FormReader& f, double payment);
+
 // The integer value of a whole number that fits, else nullopt.
 std::optional<int> whole_number(double value);
 

@@ -13,12 +13,6 @@ namespace {
 bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
 
 // A payment that no formula can give (a rate of -100% or beyond) is not booked.
-bool finite_payment(FormReader& f, double payment) {
-    if (std::isfinite(payment)) return true;
-    f.fail("the interest rate gives no payment");
-    return false;
-}
-
 struct LoanFields {
     int currency;
     double principal;

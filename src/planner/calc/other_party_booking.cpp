@@ -35,12 +35,6 @@ struct Sides {
     bool in_period(double period) const { return period == m.calc.forms_period; }
 };
 
-bool finite_payment(FormReader& f, double payment) {
-    if (std::isfinite(payment)) return true;
-    f.fail("the interest rate gives no payment");
-    return false;
-}
-
 // A receipt (side 1) or payment (side 2) in area a (1..3) in currency c
 // (1..5): the local line when c is the area's own, else the foreign-currency
 // line of its slot.
