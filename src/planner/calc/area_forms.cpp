@@ -1,12 +1,11 @@
 // Area forms A1 to A3 and company-to-company forms W1 to W3.
+#include "planner/calc/booking_rules.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/form_rules.hpp"
 
 namespace planner::form_rules {
 
 namespace {
-
-bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
 
 // Receipt or disbursement in currency c of area a: on the local line when
 // c is the area's currency, else on the foreign slot's line.

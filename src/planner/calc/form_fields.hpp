@@ -54,8 +54,9 @@ private:
     bool entry_failed_ = false;
 };
 
-// True for a finite loan or bond payment; otherwise the form's problem is
-// that its interest rate gives no payment.
+// True for a finite loan or bond payment. A payment that no formula can
+// give (a rate of -100% or beyond) is not booked: the form's problem is
+// then that its interest rate gives no payment.
 bool finite_payment(FormReader& f, double payment);
 
 // The integer value of a whole number that fits, else nullopt.

@@ -21,8 +21,6 @@ struct Transaction {
     double v(int k) { return f.number(11 + 12 * (k - 1), 22 + 12 * (k - 1), 2); }
 };
 
-bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
-
 void book_bond_payment(PlannerModel& m, Transaction t) {
     const double switch_period = t.p2();
     const int c = t.f.currency(t.v(2));

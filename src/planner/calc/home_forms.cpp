@@ -10,9 +10,6 @@ namespace planner::form_rules {
 
 namespace {
 
-bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
-
-// A payment that no formula can give (a rate of -100% or beyond) is not booked.
 struct LoanFields {
     int currency;
     double principal;
