@@ -33,6 +33,10 @@ std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys
     }
     int count = static_cast<int>(items.size());
     int item = std::clamp(item_number(command, 1, 1), 1, count);
+    // ZMENU reports every move so the program can show the item's hint; a
+    // plain MENU is answered only by a choice, because its callers take any
+    // key but Esc as choosing the highlighted item.
+    bool report_moves = command_word(command) == "ZMENU";
     for (;;) {
         state_.menu_item = item;
         caret_ = std::make_pair(items[static_cast<std::size_t>(item - 1)].row, items[static_cast<std::size_t>(item - 1)].col);
@@ -46,6 +50,10 @@ std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys
             int next = std::clamp(item + (code == "UPA" || code == "LEA" ? -1 : 1), 1, count);
             if (next == item) continue;
             state_.menu_item = next;
+            if (!report_moves) {
+                item = next;
+                continue;
+            }
             return {"XXX", std::to_string(next)};
         }
         if (code == "CLICK") {

@@ -150,6 +150,15 @@ TEST_F(ManagerTest, MenuMovesReportXXXAndChoicesReturnTheItem) {
     EXPECT_EQ(run("MENU,          1,RC", {k("PGD")}), (Replies{"PGD", "1"}));
 }
 
+// The plain menu's callers take any key but Esc as a choice, so its arrows
+// move the highlight without answering.
+TEST_F(ManagerTest, PlainMenuArrowsMoveTheHighlightUntilAChoice) {
+    run("USE,MAIN.AID");
+    EXPECT_EQ(run("MENU,          1,RC", {k("DNA"), k("DNA"), k("DNA"), k("UPA"), k("RET")}), (Replies{"RET", "2"}));
+    EXPECT_EQ(manager.render().at(3, 3).attr, scrmgr::Attr::highlight);
+    EXPECT_EQ(run("MENU,          1,RC", {k("RIA"), k("PGD")}), (Replies{"PGD", "2"}));
+}
+
 TEST_F(ManagerTest, VerifiedFieldLeftAfterAChangeKeepsCurrentThere) {
     run("USE,MAIN.AID");
     run("OPEN,BOX.AID");
