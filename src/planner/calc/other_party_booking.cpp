@@ -31,7 +31,7 @@ struct OtherForm {
 
 struct Sides {
     PlannerModel& m;
-    bool is_own(double company) const { return company == m.calc.forms_company; }
+    bool is_own(double company) const { return planner::is_own(m, company); }
     bool in_period(double period) const { return period == m.calc.forms_period; }
 };
 
