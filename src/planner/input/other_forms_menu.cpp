@@ -1,5 +1,6 @@
 #include <string>
 
+#include "planner/app/menu_text.hpp"
 #include "planner/calc/calc_notices.hpp"
 #include "planner/input/input_screens.hpp"
 #include "planner/input/other_forms_catalogue.hpp"
@@ -48,10 +49,8 @@ std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string
                                     std::string_view clear) {
     for (;;) {
         ch.send(hint_command(item));
-        ch.send("ZMENU," + channel::int_field(item) + ",RC");
-        const std::string key = ch.read_key();
+        const std::string key = read_menu_choice(ch, "ZMENU", item);
         if (key == "ESC") return std::nullopt;
-        if (std::optional<int> chosen = ch.read_int()) item = *chosen;
         if (key == "RET") {
             if (!clear.empty()) ch.send(clear);
             return item;
