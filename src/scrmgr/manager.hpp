@@ -111,6 +111,7 @@ private:
     std::string letter_for(const std::string& key) const;
     void status(const std::string& text) { state_.message = text; }
     std::vector<ChoiceDef> menu_items() const;
+    int item_marked_by(const std::vector<ChoiceDef>& items, char typed) const;
     void draw_layer(Canvas& canvas, const Layer& layer, bool top) const;
 
     ScreenLibrary& library_;

@@ -24,6 +24,25 @@ std::vector<ChoiceDef> Manager::menu_items() const {
     return {};
 }
 
+// The item whose text starts with the letter typed (an entry shown as
+// "H - Home office" is chosen by H), or 0 when there is none.
+int Manager::item_marked_by(const std::vector<ChoiceDef>& items, char typed) const {
+    if (!std::isalpha(static_cast<unsigned char>(typed))) return 0;
+    Canvas screen = render();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ChoiceDef& c = items[i];
+        for (int col = c.col; col < c.col + c.width && col <= screen_cols; ++col) {
+            const std::string& glyph = screen.at(c.row, col).glyph;
+            if (glyph == " ") continue;
+            if (glyph.size() == 1 && std::toupper(static_cast<unsigned char>(glyph[0])) ==
+                                         std::toupper(static_cast<unsigned char>(typed)))
+                return static_cast<int>(i) + 1;
+            break;
+        }
+    }
+    return 0;
+}
+
 std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys) {
     std::vector<ChoiceDef> items = menu_items();
     if (items.empty()) {
@@ -69,6 +88,10 @@ std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys
         if (code.empty() && key.ch >= '1' && key.ch <= '9' && key.ch - '0' <= count) {
             state_.menu_item = key.ch - '0';
             return {"RET", std::to_string(key.ch - '0')};
+        }
+        if (int chosen = item_marked_by(items, key.ch); code.empty() && chosen > 0) {
+            state_.menu_item = chosen;
+            return {"RET", std::to_string(chosen)};
         }
         if (!code.empty() && code != "BSP" && code != "DEL" && code != "RCLICK") return {code, std::to_string(item)};
     }

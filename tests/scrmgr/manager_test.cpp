@@ -59,6 +59,12 @@ button 001 1 3 5
 button 002 1 10 5
 field AREA 1 4 3 count=2 across step=7
 end
+screen LETTERS.AID
+|  1 - One
+|  H - Home
+item 1 3 7
+item 2 3 8
+end
 menu CHARTS.MNU Charts
 entry S1 First chart
 entry S3 Third chart
@@ -148,6 +154,12 @@ TEST_F(ManagerTest, MenuMovesReportXXXAndChoicesReturnTheItem) {
     EXPECT_EQ(run("MENU,          1,RC", {c('2')}), (Replies{"RET", "2"}));
     EXPECT_EQ(run("MENU,          1,RC", {k("ESC")}), Replies{"ESC"});
     EXPECT_EQ(run("MENU,          1,RC", {k("PGD")}), (Replies{"PGD", "1"}));
+}
+
+TEST_F(ManagerTest, ALetterChoosesTheMenuItemItStarts) {
+    run("USE,LETTERS.AID");
+    EXPECT_EQ(run("MENU,          1,RC", {c('h')}), (Replies{"RET", "2"}));
+    EXPECT_EQ(run("ZMENU,          2,RC", {c('x'), c('1')}), (Replies{"RET", "1"}));  // no item starts with x
 }
 
 // The plain menu's callers take any key but Esc as a choice, so its arrows
