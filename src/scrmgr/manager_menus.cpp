@@ -65,8 +65,10 @@ std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys
         if (code == "RCLICK" && right_escape_) code = "ESC";
         if (code == "ESC") return {"ESC"};
         if (code == "RET") return {"RET", std::to_string(item)};
-        if (code == "UPA" || code == "LEA" || code == "DNA" || code == "RIA") {
-            int next = std::clamp(item + (code == "UPA" || code == "LEA" ? -1 : 1), 1, count);
+        if (code == "UPA" || code == "LEA" || code == "DNA" || code == "RIA" || code == "HOM" || code == "END") {
+            int next = code == "HOM"   ? 1
+                       : code == "END" ? count
+                                       : std::clamp(item + (code == "UPA" || code == "LEA" ? -1 : 1), 1, count);
             if (next == item) continue;
             state_.menu_item = next;
             if (!report_moves) {

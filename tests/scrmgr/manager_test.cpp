@@ -164,11 +164,13 @@ TEST_F(ManagerTest, ALetterChoosesTheMenuItemItStarts) {
 
 // The plain menu's callers take any key but Esc as a choice, so its arrows
 // move the highlight without answering.
-TEST_F(ManagerTest, PlainMenuArrowsMoveTheHighlightUntilAChoice) {
+TEST_F(ManagerTest, PlainMenuArrowsHomeAndEndMoveTheHighlightUntilAChoice) {
     run("USE,MAIN.AID");
     EXPECT_EQ(run("MENU,          1,RC", {k("DNA"), k("DNA"), k("DNA"), k("UPA"), k("RET")}), (Replies{"RET", "2"}));
     EXPECT_EQ(manager.render().at(3, 3).attr, scrmgr::Attr::highlight);
     EXPECT_EQ(run("MENU,          1,RC", {k("RIA"), k("PGD")}), (Replies{"PGD", "2"}));
+    EXPECT_EQ(run("MENU,          2,RC", {k("END"), k("RET")}), (Replies{"RET", "3"}));
+    EXPECT_EQ(run("ZMENU,          2,RC", {k("HOM")}), (Replies{"XXX", "1"}));
 }
 
 TEST_F(ManagerTest, VerifiedFieldLeftAfterAChangeKeepsCurrentThere) {
