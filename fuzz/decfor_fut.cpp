@@ -1,8 +1,6 @@
 // DECFOR.FUT, the future transactions, through the whole calculation of the
 // sample company (its own decision forms give the period and company).
 #include "planner_fixture.hpp"
-#include "planner/calc/cash_flow.hpp"
-#include "platform/files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_support;
@@ -11,13 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put_file("DECFOR.TXT", sample_file("DECFOR.TXT"));
     put_file("DECFOR.FUT", as_text(data, size));
     remove_file("DECFOR.OTH");
-    channel::MemoryTransport transport(escape_replies());
-    channel::Channel ch(transport);
-    try {
-        planner::calculate_cash_flow(model, ch);
-    } catch (const platform::FileError&) {
-        return 0;
-    }
-    require_finite_results(model.calc);
+    calculate_and_check(model);
     return 0;
 }

@@ -9,17 +9,6 @@
 
 namespace {
 
-void calculate(planner::PlannerModel& model) {
-    channel::MemoryTransport transport(fuzz_support::escape_replies());
-    channel::Channel ch(transport);
-    try {
-        planner::calculate_cash_flow(model, ch);
-    } catch (const platform::FileError&) {
-        return;
-    }
-    fuzz_support::require_finite_results(model.calc);
-}
-
 void list_forms(planner::PlannerModel& model) {
     channel::MemoryTransport transport(fuzz_support::escape_replies());
     channel::Channel ch(transport);
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put_file("DECFOR.TXT", sample_file("DECFOR.TXT"));
     put_file("DECFOR.FUT", sample_file("DECFOR.FUT"));
     put_file("DECFOR.OTH", as_text(data, size));
-    calculate(model);
+    fuzz_support::calculate_and_check(model);
     list_forms(model);
     change_forms();
     return 0;

@@ -12,8 +12,10 @@
 #include "fuzz_support.hpp"
 #include "planner/app/planner_model.hpp"
 #include "planner/app/startup.hpp"
+#include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
+#include "platform/files.hpp"
 
 namespace fuzz_support {
 
@@ -50,5 +52,18 @@ inline void require_finite_results(const planner::CalcState& calc) {
 
 // Replies for screens the loaders show (notices): Esc, again and again.
 inline std::vector<std::string> escape_replies(int count = 64) { return std::vector<std::string>(count, "ESC"); }
+
+// One calculation with every notice answered by Esc; a forms file the
+// loaders refuse outright is a clear refusal, anything else must stay finite.
+inline void calculate_and_check(planner::PlannerModel& model) {
+    channel::MemoryTransport transport(escape_replies());
+    channel::Channel ch(transport);
+    try {
+        planner::calculate_cash_flow(model, ch);
+    } catch (const platform::FileError&) {
+        return;
+    }
+    require_finite_results(model.calc);
+}
 
 }  // namespace fuzz_support
