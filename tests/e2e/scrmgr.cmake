@@ -1,24 +1,19 @@
 # The screen manager end to end: the scripted manager from the command line,
 # and the terminal manager in tmux with the real programs.
-if(TARGET scrmgr AND TARGET scrmgr_fake_child)
-  add_test(NAME scrmgr_script_command_line
-    COMMAND ${CMAKE_COMMAND}
-      -DSCRMGR=$<TARGET_FILE:scrmgr> -DFAKE=$<TARGET_FILE:scrmgr_fake_child>
-      -DFIXTURES=${CMAKE_SOURCE_DIR}/tests/scrmgr/fixtures
-      -P ${CMAKE_CURRENT_LIST_DIR}/scrmgr/script_command_line.cmake)
+add_test(NAME scrmgr_script_command_line
+  COMMAND ${CMAKE_COMMAND}
+    -DSCRMGR=$<TARGET_FILE:scrmgr> -DFAKE=$<TARGET_FILE:scrmgr_fake_child>
+    -DFIXTURES=${CMAKE_SOURCE_DIR}/tests/scrmgr/fixtures
+    -P ${CMAKE_CURRENT_LIST_DIR}/scrmgr/script_command_line.cmake)
 
-  set(scrmgr_e2e_cases child_message small_terminal relaunch)
-  if(TARGET cashplan)
-    list(APPEND scrmgr_e2e_cases planner_view planner_rate planner_form planner_print_all ctrl_c child_killed manager_signals)
-  endif()
-  if(TARGET TRAVONAL AND TARGET hsgrun)
-    list(APPEND scrmgr_e2e_cases travonal_chart)
-  endif()
-  foreach(case ${scrmgr_e2e_cases})
-    add_test(NAME scrmgr_tmux_${case}
-      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scrmgr/cases.sh ${case}
-        $<TARGET_FILE:scrmgr> ${CMAKE_SOURCE_DIR}/screens ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-        ${CMAKE_BINARY_DIR}/sample $<TARGET_FILE:scrmgr_fake_child>)
-    set_tests_properties(scrmgr_tmux_${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77 LABELS tmux)
-  endforeach()
-endif()
+set(scrmgr_e2e_cases
+    child_message small_terminal relaunch
+    planner_view planner_rate planner_form planner_print_all ctrl_c child_killed manager_signals
+    travonal_chart)
+foreach(case ${scrmgr_e2e_cases})
+  add_test(NAME scrmgr_tmux_${case}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scrmgr/cases.sh ${case}
+      $<TARGET_FILE:scrmgr> ${CMAKE_SOURCE_DIR}/screens ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+      ${CMAKE_BINARY_DIR}/sample $<TARGET_FILE:scrmgr_fake_child>)
+  set_tests_properties(scrmgr_tmux_${case} PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77 LABELS tmux)
+endforeach()

@@ -20,11 +20,8 @@
 
 #include "desc_text.hpp"
 #include "forms_layouts.hpp"
-
-#ifdef HAVE_PLANNER_DATA
 #include "planner/data/company_data.hpp"
 #include "planner/data/company_file.hpp"
-#endif
 
 namespace {
 
@@ -166,8 +163,6 @@ TEST(SampleEstimates, HoldFifteenRecordsWithTheMarketResearchLeftToFill) {
     EXPECT_EQ(double_at(est, 14 * 48 + 40), 0);  // filled from the obligatory studies at start-up
 }
 
-#ifdef HAVE_PLANNER_DATA
-
 TEST(SampleCompany, LoadsThroughThePlannerWithEveryDescribedPart) {
     ASSERT_EQ(fs::file_size(sample_dir / "COMPANY.DAT"), 589u * 48);
     const fs::path old = fs::current_path();
@@ -244,7 +239,5 @@ TEST(CompanyDataDump, ReportsAShortFileAndAMissingOne) {
     }
     fs::remove_all(dir);
 }
-
-#endif
 
 }  // namespace

@@ -1,0 +1,167 @@
+// layer_check TABLE SRC_DIR: every #include "..." of a source file under
+// SRC_DIR must stay in its own folder's layer or name a layer the table lets
+// that layer call. Exit status 0 when every include is allowed, 1 with one line
+// per offending include otherwise, 2 when the table cannot be read.
+//
+// The table, one layer a line ('#' starts a comment):
+//     planner/calc: planner/data shared platform
+//     temporary planner/calc/x.cpp -> planner/app/y.hpp
+// A file belongs to the longest layer folder its path starts with. A
+// "temporary" line lets one file include one header against the table while
+// a move is under way; a temporary line that no include needs any more is an
+// error too, so it is removed as soon as the move lands.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LayerTable {
+    std::map<std::string, std::set<std::string>> may_include;  // layer -> layers below it
+    std::set<std::pair<std::string, std::string>> temporary;   // (file, header), both under SRC_DIR
+};
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+std::optional<LayerTable> read_table(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << path.string() << ": cannot be read\n";
+        return std::nullopt;
+    }
+    LayerTable table;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        line = trim(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        const std::vector<std::string> parts = words(line);
+        if (parts.size() == 4 && parts[0] == "temporary" && parts[2] == "->") {
+            table.temporary.insert({parts[1], parts[3]});
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos || words(line.substr(0, colon)).size() != 1) {
+            std::cerr << path.string() << ":" << number
+                      << ": expected 'layer: lower layers...' or 'temporary FILE -> HEADER'\n";
+            return std::nullopt;
+        }
+        auto& below = table.may_include[trim(line.substr(0, colon))];
+        for (const std::string& layer : words(line.substr(colon + 1))) below.insert(layer);
+    }
+    for (const auto& [layer, below] : table.may_include)
+        for (const std::string& lower : below)
+            if (!table.may_include.contains(lower)) {
+                std::cerr << path.string() << ": " << layer << " may include " << lower
+                          << ", which is no layer of the table\n";
+                return std::nullopt;
+            }
+    return table;
+}
+
+// The layer a path under SRC_DIR belongs to: the longest layer folder it starts with.
+std::optional<std::string> layer_of(const LayerTable& table, const std::string& path) {
+    std::optional<std::string> best;
+    for (const auto& [layer, below] : table.may_include)
+        if (path.starts_with(layer + "/") && (!best || layer.size() > best->size())) best = layer;
+    return best;
+}
+
+bool is_source(const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return ext == ".cpp" || ext == ".hpp" || ext == ".h" || ext == ".cc";
+}
+
+// The header an include names, as a path under SRC_DIR: names with a folder
+// are written from SRC_DIR, bare names and ./ ../ from the including file's folder.
+std::string header_path(const std::string& file, const std::string& named) {
+    if (named.find('/') != std::string::npos && !named.starts_with("."))
+        return fs::path(named).lexically_normal().generic_string();
+    return (fs::path(file).parent_path() / named).lexically_normal().generic_string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: layer_check TABLE SRC_DIR\n";
+        return 2;
+    }
+    const std::optional<LayerTable> table = read_table(argv[1]);
+    if (!table) return 2;
+    const fs::path src = argv[2];
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(src))
+        if (entry.is_regular_file() && is_source(entry.path()))
+            files.push_back(entry.path().lexically_relative(src).generic_string());
+    std::sort(files.begin(), files.end());
+
+    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::set<std::pair<std::string, std::string>> used_temporary;
+    int faults = 0;
+    auto fault = [&](const std::string& where, const std::string& what) {
+        std::cout << "src/" << where << ": " << what << "\n";
+        ++faults;
+    };
+    for (const std::string& file : files) {
+        const std::optional<std::string> own = layer_of(*table, file);
+        if (!own) {
+            fault(file, "its folder is in no layer of the table");
+            continue;
+        }
+        std::ifstream in(src / file);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch match;
+            if (!std::regex_search(line, match, include_line)) continue;
+            const std::string where = file + ":" + std::to_string(number);
+            const std::string header = header_path(file, match[1]);
+            const std::optional<std::string> target = layer_of(*table, header);
+            if (!target) {
+                fault(where, "includes \"" + std::string(match[1]) + "\", which is in no layer");
+                continue;
+            }
+            if (*target == *own || table->may_include.at(*own).contains(*target)) continue;
+            if (table->temporary.contains({file, header})) {
+                used_temporary.insert({file, header});
+                continue;
+            }
+            std::string allowed;
+            for (const std::string& lower : table->may_include.at(*own)) allowed += " " + lower;
+            fault(where, *own + " may not include " + header + " (" + *own + " may include:" +
+                             (allowed.empty() ? std::string(" nothing") : allowed) + ")");
+        }
+    }
+    for (const auto& [file, header] : table->temporary)
+        if (!used_temporary.contains({file, header})) {
+            std::cout << argv[1] << ": temporary " << file << " -> " << header
+                      << " is no longer needed: remove it from the table\n";
+            ++faults;
+        }
+    if (faults == 0) std::cout << files.size() << " files, every include follows the layers\n";
+    return faults == 0 ? 0 : 1;
+}
