@@ -100,7 +100,7 @@ void write_forms(const fs::path& dir, int records) {
     fut << padded("         1", 190) << "\r\n";
 }
 
-void set_up_model(planner::PlannerModel& m) {
+void set_up_model(planner::PlannerData& m) {
     m.files.decision_forms.assign("B:DECFOR.TXT");
     m.files.future_transactions.assign("B:DECFOR.FUT");
     m.files.other_forms.assign("B:DECFOR.OTH");
@@ -143,7 +143,7 @@ double median_seconds(int runs, Work work) {
 void BM_CalculateGeneratedForms(benchmark::State& state) {
     const ForFolder folder("SUITE_DRIVE_B");
     write_forms(folder.dir(), static_cast<int>(state.range(0)));
-    static planner::PlannerModel m;  // large: kept out of the stack
+    static planner::PlannerData m;  // large: kept out of the stack
     set_up_model(m);
     channel::MemoryTransport t;
     channel::Channel ch(t);
@@ -170,7 +170,7 @@ void BM_CalculationAgainstRawSplit(benchmark::State& state) {
     const ForFolder folder("SUITE_DRIVE_B");
     write_forms(folder.dir(), static_cast<int>(state.range(0)));
     const fs::path path = folder.dir() / "DECFOR.TXT";
-    static planner::PlannerModel m;
+    static planner::PlannerData m;
     set_up_model(m);
     channel::MemoryTransport t;
     channel::Channel ch(t);
@@ -218,7 +218,7 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
     }
     const ForFolder folder("SUITE_DRIVE_S");
     for (const auto& f : fs::directory_iterator(SAMPLE_DIR)) fs::copy(f.path(), folder.dir() / f.path().filename());
-    static planner::PlannerModel m;
+    static planner::PlannerData m;
     planner::load_estimates("S:COMPANY.EST", m.estimates);
     planner::load_company_data("S:COMPANY.DAT", m.company);
     m.files.decision_forms.assign("S:DECFOR.TXT");

@@ -2,7 +2,7 @@
 // the screen manager's replies taken from the input: every menu, view,
 // input screen, form editor and print choice the replies reach.
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 #include "planner/app/session.hpp"
 #include "planner/app/startup.hpp"
 #include "platform/files.hpp"

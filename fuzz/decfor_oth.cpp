@@ -3,7 +3,7 @@
 // screens do it.
 #include "planner_fixture.hpp"
 #include "planner/calc/cash_flow.hpp"
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "planner/input/other_forms_menus.hpp"
 #include "platform/files.hpp"
 

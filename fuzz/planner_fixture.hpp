@@ -10,11 +10,12 @@
 
 #include "channel/channel.hpp"
 #include "fuzz_support.hpp"
-#include "planner/app/planner_model.hpp"
 #include "planner/app/startup.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
+#include "planner/data/market_research.hpp"
+#include "planner/screens/planner_model.hpp"
 #include "platform/files.hpp"
 
 namespace fuzz_support {

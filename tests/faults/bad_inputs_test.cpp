@@ -10,12 +10,12 @@
 #include "fault_support.hpp"
 #include "grapher/chart_builders.hpp"
 #include "hsgrun/graph_file.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 #include "planner/app/startup.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 
 using test_support::TempFolder;
 

@@ -14,7 +14,7 @@
 #include "grapher/chart_files.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "platform/printer.hpp"
 
 using namespace fault_tests;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "planner/app/menu_text.hpp"
+#include "planner/screens/menu_loop.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/input/input_screens.hpp"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 

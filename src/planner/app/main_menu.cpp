@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "planner/app/input_menu.hpp"
-#include "planner/app/menu_text.hpp"
+#include "planner/screens/menu_loop.hpp"
 #include "planner/app/print_menu.hpp"
 #include "planner/app/views.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "planner/app/menu_text.hpp"
+#include "planner/screens/menu_loop.hpp"
 #include "planner/app/print_reports.hpp"
 #include "platform/printer.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 #include "platform/clock.hpp"
 #include "shared/table.hpp"
 

@@ -1,9 +1,9 @@
 // The planner's start-up and end: screens, data drive, loading, the name
-// table, the market-research estimate, and the save on the way out.
+// table, and the save on the way out.
 #pragma once
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 
@@ -22,11 +22,5 @@ void use_drive(FileNames& files, char drive);
 // use the company data's own currency-5 name becomes "(NOT USED)" too, so
 // that the save writes it so.
 void build_name_table(CompanyData& company, shared::NameTable& names);
-
-// Price of a market-research study, or -1.0 when the code has no price.
-double market_research_price(const CompanyData& company, double code);
-
-// A zero estimate becomes the sum of the prices of the obligatory studies.
-void fill_market_research_estimate(const CompanyData& company, Estimates& estimates);
 
 }  // namespace planner

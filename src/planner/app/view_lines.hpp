@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "planner/app/list_buffer.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/list_buffer.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 

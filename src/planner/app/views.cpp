@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "planner/app/list_viewer.hpp"
+#include "planner/screens/list_viewer.hpp"
 #include "planner/app/view_lines.hpp"
 
 namespace planner {

@@ -14,7 +14,7 @@ struct AreaLines {
     int fx_line;
 };
 
-void book_in_area(PlannerModel& m, int a, int c, int side, AreaLines lines, double amount) {
+void book_in_area(PlannerData& m, int a, int c, int side, AreaLines lines, double amount) {
     if (c == a)
         m.calc.area_local_flow(a, side, lines.local_line) += amount;
     else
@@ -29,7 +29,7 @@ int area_or_home(FormReader& f, char letter) {
     return 0;
 }
 
-void book_a3_transfer(PlannerModel& m, FormReader& f, int a, int e) {
+void book_a3_transfer(PlannerData& m, FormReader& f, int a, int e) {
     const int at = 9 + 11 * (e - 1);
     const char direction = f.letter(at);
     if (direction != 'F' && direction != 'T' && direction != 'R') return;
@@ -78,7 +78,7 @@ void book_a3_transfer(PlannerModel& m, FormReader& f, int a, int e) {
     }
 }
 
-void book_a3_loan(PlannerModel& m, FormReader& f, int a) {
+void book_a3_loan(PlannerData& m, FormReader& f, int a) {
     const char kind = f.letter(64);
     auto& local = m.calc.area_local_flow;
     if (kind != 'B' && kind != 'I') {
@@ -99,7 +99,7 @@ void book_a3_loan(PlannerModel& m, FormReader& f, int a) {
 }
 
 // `place` is the area 1..3, 4 for the home office, 0 when position 8 is neither.
-void book_w3_entry(PlannerModel& m, FormReader& f, int place, int e) {
+void book_w3_entry(PlannerData& m, FormReader& f, int place, int e) {
     const int at = 9 + 10 * (e - 1);
     const char kind = f.letter(at);
     if (kind != 'B' && kind != 'S') return;
@@ -139,7 +139,7 @@ void book_w3_entry(PlannerModel& m, FormReader& f, int place, int e) {
 
 }  // namespace
 
-void book_a1(PlannerModel& m, FormReader& f) {
+void book_a1(PlannerData& m, FormReader& f) {
     const int a = f.area(f.number(8, 8));
     const double q[2][2] = {{f.number(11, 18, 2), f.number(19, 26, 2)},
                             {f.number(27, 34, 2), f.number(35, 42, 2)}};
@@ -155,7 +155,7 @@ void book_a1(PlannerModel& m, FormReader& f) {
     local(a, 2, 11) = (advertising1 + advertising2) * 1000;
 }
 
-void book_a2(PlannerModel& m, FormReader& f) {
+void book_a2(PlannerData& m, FormReader& f) {
     const int a = f.area(f.number(8, 8));
     const double new_plants_x = f.number(9, 9);
     const double new_plants_y = f.number(10, 10);
@@ -185,7 +185,7 @@ void book_a2(PlannerModel& m, FormReader& f) {
         }
 }
 
-void book_a3(PlannerModel& m, FormReader& f) {
+void book_a3(PlannerData& m, FormReader& f) {
     const int a = f.area(f.number(8, 8));
     if (!f.ok()) return;
     for (int e = 1; e <= 5; ++e) book_a3_transfer(m, f, a, e);
@@ -193,7 +193,7 @@ void book_a3(PlannerModel& m, FormReader& f) {
     m.company.auto_conversion(a) = f.letter(73) == 'Y' ? 1 : 0;
 }
 
-void book_w1(PlannerModel& m, FormReader& f) {
+void book_w1(PlannerData& m, FormReader& f) {
     const bool receives = is_own(m, f.number(6, 7));
     const bool pays = is_own(m, f.number(9, 10));
     if (!f.ok() || (!receives && !pays)) return;
@@ -217,7 +217,7 @@ void book_w1(PlannerModel& m, FormReader& f) {
     }
 }
 
-void book_w2(PlannerModel& m, FormReader& f) {
+void book_w2(PlannerData& m, FormReader& f) {
     const bool sells = is_own(m, f.integer(6, 7));
     const bool buys = is_own(m, f.integer(11, 12));
     if (!f.ok() || (!sells && !buys)) return;
@@ -230,7 +230,7 @@ void book_w2(PlannerModel& m, FormReader& f) {
     if (buys) book_in_area(m, a, c, 2, {20, 5}, P);
 }
 
-void book_w3(PlannerModel& m, FormReader& f) {
+void book_w3(PlannerData& m, FormReader& f) {
     const char where = f.letter(8);
     const int place = where == 'H' ? 4 : where >= '1' && where <= '3' ? where - '0' : 0;
     for (int e = 1; e <= 5; ++e) book_w3_entry(m, f, place, e);

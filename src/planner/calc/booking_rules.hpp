@@ -1,14 +1,14 @@
 // Shared booking rules: rounding, loan and bond payments, freight.
 #pragma once
 
-#include "planner/app/planner_model.hpp"
-#include "planner/calc/calc_state.hpp"
+#include "planner/data/planner_data.hpp"
+#include "planner/data/calc_state.hpp"
 #include "planner/data/company_data.hpp"
 
 namespace planner {
 
 // Whether a company number on a form is the company of the forms.
-inline bool is_own(const PlannerModel& m, double company) { return company == m.calc.forms_company; }
+inline bool is_own(const PlannerData& m, double company) { return company == m.calc.forms_company; }
 
 // trunc(x + 0.5), truncation toward zero.
 double round0(double x);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "channel/channel.hpp"
-#include "planner/calc/calc_state.hpp"
+#include "planner/data/calc_state.hpp"
 
 namespace planner {
 

@@ -9,10 +9,7 @@ namespace planner {
 
 namespace {
 
-constexpr int foreign_currencies[3][4] = {{2, 3, 4, 5}, {1, 3, 4, 5}, {1, 2, 4, 5}};
-constexpr int currency_slots[3][5] = {{0, 1, 2, 3, 4}, {1, 0, 2, 3, 4}, {1, 2, 0, 3, 4}};
-
-void clear_results(PlannerModel& m) {
+void clear_results(PlannerData& m) {
     CalcState& calc = m.calc;
     calc.area_fx_flow.fill(0);
     calc.area_local_flow.fill(0);
@@ -23,13 +20,13 @@ void clear_results(PlannerModel& m) {
     m.company.production_units.fill(0);
 }
 
-void check_period(const PlannerModel& m, channel::Channel& ch) {
+void check_period(const PlannerData& m, channel::Channel& ch) {
     if (m.company.current_period + 1 == m.calc.forms_period) return;
     show_notice(ch, period_mismatch_text(m.company.current_period, m.calc.forms_period),
                 "Process is meaningless. Check DECPAD forms or ask Admin.");
 }
 
-void book_opening_foreign_positions(PlannerModel& m) {
+void book_opening_foreign_positions(PlannerData& m) {
     auto& fx = m.calc.area_fx_flow;
     const CompanyData& d = m.company;
     for (int a = 1; a <= 3; ++a)
@@ -52,7 +49,7 @@ void total_foreign_position(CalcState& calc, int a, int k) {
 }
 
 // Sells a positive balance for local currency or buys a negative one up.
-void convert_foreign_balance(PlannerModel& m, int a, int k) {
+void convert_foreign_balance(PlannerData& m, int a, int k) {
     auto& fx = m.calc.area_fx_flow;
     auto& local = m.calc.area_local_flow;
     const int c = foreign_currency_table(a, k);
@@ -74,7 +71,7 @@ void convert_foreign_balance(PlannerModel& m, int a, int k) {
     total_foreign_position(m.calc, a, k);
 }
 
-void work_out_foreign_positions(PlannerModel& m) {
+void work_out_foreign_positions(PlannerData& m) {
     auto& fx = m.calc.area_fx_flow;
     for (int a = 1; a <= 3; ++a)
         for (int k = 1; k <= 4; ++k) {
@@ -87,7 +84,7 @@ void work_out_foreign_positions(PlannerModel& m) {
         }
 }
 
-void book_local_opening_and_estimates(PlannerModel& m, int a) {
+void book_local_opening_and_estimates(PlannerData& m, int a) {
     auto& local = m.calc.area_local_flow;
     const CompanyData& d = m.company;
     const Estimates& e = m.estimates;
@@ -113,7 +110,7 @@ void book_local_opening_and_estimates(PlannerModel& m, int a) {
     local(a, 2, 16) = d.payables_due(a, a);
 }
 
-void charge_negative_foreign_balances(PlannerModel& m, int a) {
+void charge_negative_foreign_balances(PlannerData& m, int a) {
     const CompanyData& d = m.company;
     for (int k = 1; k <= 4; ++k) {
         const double bal = m.calc.area_fx_flow(a, k, 1, 12);
@@ -126,7 +123,7 @@ void charge_negative_foreign_balances(PlannerModel& m, int a) {
     }
 }
 
-void work_out_local_balance(PlannerModel& m, int a) {
+void work_out_local_balance(PlannerData& m, int a) {
     auto& local = m.calc.area_local_flow;
     const CompanyData& d = m.company;
     for (int s = 1; s <= 2; ++s) {
@@ -144,7 +141,7 @@ void work_out_local_balance(PlannerModel& m, int a) {
     local(a, 1, 30) = local(a, 1, 27) + local(a, 1, 28) - local(a, 1, 29);
 }
 
-void work_out_area_final(PlannerModel& m, int a) {
+void work_out_area_final(PlannerData& m, int a) {
     auto& fin = m.calc.area_final;
     auto& local = m.calc.area_local_flow;
     const CompanyData& d = m.company;
@@ -166,7 +163,7 @@ void work_out_area_final(PlannerModel& m, int a) {
     local(a, 1, 32) = local(a, 1, 30) + local(a, 1, 31);
 }
 
-void work_out_local_currencies(PlannerModel& m) {
+void work_out_local_currencies(PlannerData& m) {
     for (int a = 1; a <= 3; ++a) {
         book_local_opening_and_estimates(m, a);
         charge_negative_foreign_balances(m, a);
@@ -176,7 +173,7 @@ void work_out_local_currencies(PlannerModel& m) {
     }
 }
 
-void work_out_home_currency_columns(PlannerModel& m) {
+void work_out_home_currency_columns(PlannerData& m) {
     auto& home = m.calc.home_flow;
     const CompanyData& d = m.company;
     home(4, 2, 17) = d.ho_payables_due;
@@ -206,7 +203,7 @@ void work_out_home_currency_columns(PlannerModel& m) {
     }
 }
 
-void work_out_home_office_currency(PlannerModel& m) {
+void work_out_home_office_currency(PlannerData& m) {
     auto& home = m.calc.home_flow;
     const CompanyData& d = m.company;
     home(4, 2, 19) = d.ho_supplier_credit_due;
@@ -223,7 +220,7 @@ void work_out_home_office_currency(PlannerModel& m) {
     home(4, 1, 29) = home(4, 1, 27) + home(4, 1, 28);
 }
 
-void work_out_home_final(PlannerModel& m) {
+void work_out_home_final(PlannerData& m) {
     auto& fin = m.calc.home_final;
     auto& home = m.calc.home_flow;
     const CompanyData& d = m.company;
@@ -248,24 +245,12 @@ void work_out_home_final(PlannerModel& m) {
 
 }  // namespace
 
-int foreign_currency_table(int area, int slot) {
-    if (area < 1 || area > 3 || slot < 1 || slot > 4)
-        throw suite::IndexError("foreign currency slot outside the table");
-    return foreign_currencies[area - 1][slot - 1];
-}
-
-int currency_slot_table(int area, int currency) {
-    if (area < 1 || area > 3 || currency < 1 || currency > 5)
-        throw suite::IndexError("currency slot outside the table");
-    return currency_slots[area - 1][currency - 1];
-}
-
 double tiered_interest(double x, double brk, double low_rate, double high_rate) {
     if (x < brk) return x * low_rate / 100;
     return brk * low_rate / 100 + (x - brk) * high_rate / 100;
 }
 
-void calculate_cash_flow(PlannerModel& model, channel::Channel& ch) {
+void calculate_cash_flow(PlannerData& model, channel::Channel& ch) {
     ch.send("OPEN,CFCALC.AID");
     clear_results(model);
 

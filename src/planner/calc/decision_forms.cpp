@@ -4,7 +4,7 @@
 #include <string>
 
 #include "planner/calc/calc_notices.hpp"
-#include "planner/calc/form_fields.hpp"
+#include "planner/data/form_fields.hpp"
 #include "planner/calc/form_rules.hpp"
 #include "planner/calc/record_stream.hpp"
 #include "platform/files.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 struct FormCode {
     char code[3];
-    void (*book)(PlannerModel&, FormReader&);
+    void (*book)(PlannerData&, FormReader&);
 };
 
 constexpr FormCode form_codes[] = {
@@ -28,7 +28,7 @@ constexpr FormCode form_codes[] = {
 
 // Header (3I10, 16I3). The last record number, or nullopt when the header
 // is unusable (then nothing is booked and the header values stay).
-std::optional<int> read_header(PlannerModel& m, const std::string& file, std::string_view record) {
+std::optional<int> read_header(PlannerData& m, const std::string& file, std::string_view record) {
     FormReader f(file, 1, record);
     const double last = f.integer(1, 10);
     const double period = f.integer(11, 20);
@@ -58,7 +58,7 @@ void report_missing_forms(channel::Channel& ch) {
 
 }  // namespace
 
-void book_decision_form(PlannerModel& model, std::string_view file_name, int record_number,
+void book_decision_form(PlannerData& model, std::string_view file_name, int record_number,
                         std::string_view record) {
     const std::string_view code = record.size() >= 3 ? record.substr(1, 2) : std::string_view{};
     for (const FormCode& form : form_codes) {
@@ -70,7 +70,7 @@ void book_decision_form(PlannerModel& model, std::string_view file_name, int rec
     }
 }
 
-void load_decision_forms(PlannerModel& model, channel::Channel& ch) {
+void load_decision_forms(PlannerData& model, channel::Channel& ch) {
     const std::string name(model.files.decision_forms.view());
     if (!platform::file_exists(name)) {
         report_missing_forms(ch);

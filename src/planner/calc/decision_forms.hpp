@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/data/planner_data.hpp"
 
 namespace planner {
 
@@ -13,11 +13,11 @@ inline constexpr std::size_t decision_form_length = 140;
 
 // Reads the header (forms_period, forms_company, printer_codes) and books
 // every form of records 2..N. A missing file is reported and books nothing.
-void load_decision_forms(PlannerModel& model, channel::Channel& ch);
+void load_decision_forms(PlannerData& model, channel::Channel& ch);
 
 // Books one form record by its code (positions 2-3); unknown codes are
 // skipped. A form that cannot be booked is counted in model.calc.skipped.
-void book_decision_form(PlannerModel& model, std::string_view file_name, int record_number,
+void book_decision_form(PlannerData& model, std::string_view file_name, int record_number,
                         std::string_view record);
 
 }  // namespace planner

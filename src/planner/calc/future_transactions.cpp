@@ -5,7 +5,7 @@
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/cash_flow.hpp"
-#include "planner/calc/form_fields.hpp"
+#include "planner/data/form_fields.hpp"
 #include "planner/calc/record_stream.hpp"
 #include "platform/files.hpp"
 
@@ -21,7 +21,7 @@ struct Transaction {
     double v(int k) { return f.number(11 + 12 * (k - 1), 22 + 12 * (k - 1), 2); }
 };
 
-void book_bond_payment(PlannerModel& m, Transaction t) {
+void book_bond_payment(PlannerData& m, Transaction t) {
     const double switch_period = t.p2();
     const int c = t.f.currency(t.v(2));
     const double before = t.v(6), after = t.v(7);
@@ -29,7 +29,7 @@ void book_bond_payment(PlannerModel& m, Transaction t) {
     m.calc.home_flow(c, 2, 4) += m.calc.forms_period >= switch_period ? after : before;
 }
 
-void book_bank_loan_payment(PlannerModel& m, Transaction t) {
+void book_bank_loan_payment(PlannerData& m, Transaction t) {
     const int c = t.f.currency(t.v(2));
     const double switch_period = t.v(5);
     const double after = t.v(7), before = t.v(8);
@@ -37,7 +37,7 @@ void book_bank_loan_payment(PlannerModel& m, Transaction t) {
     m.calc.home_flow(c, 2, 5) += m.calc.forms_period >= switch_period ? after : before;
 }
 
-void book_intercompany_loan_payment(PlannerModel& m, Transaction t) {
+void book_intercompany_loan_payment(PlannerData& m, Transaction t) {
     const bool lent = is_own(m, t.v(1));
     const bool borrowed = is_own(m, t.v(2));
     if (!t.f.ok() || (!lent && !borrowed)) return;
@@ -50,7 +50,7 @@ void book_intercompany_loan_payment(PlannerModel& m, Transaction t) {
     if (borrowed) m.calc.home_flow(c, 2, 5) += payment;
 }
 
-void book_industrial_sale(PlannerModel& m, Transaction t) {
+void book_industrial_sale(PlannerData& m, Transaction t) {
     if (t.p2() != m.calc.forms_period || !t.f.ok()) return;
     const bool sells = is_own(m, t.v(1));
     const bool buys = is_own(m, t.v(3));
@@ -71,7 +71,7 @@ void book_industrial_sale(PlannerModel& m, Transaction t) {
     if (buys) book_sale_for_buyer(m.calc, sale);
 }
 
-void book_hedging(PlannerModel& m, Transaction t) {
+void book_hedging(PlannerData& m, Transaction t) {
     const bool party_a = is_own(m, t.v(1));
     const bool party_b = is_own(m, t.v(5));
     if (!t.f.ok() || (!party_a && !party_b)) return;
@@ -90,7 +90,7 @@ void book_hedging(PlannerModel& m, Transaction t) {
 
 struct TransactionCode {
     char code[5];
-    void (*book)(PlannerModel&, Transaction);
+    void (*book)(PlannerData&, Transaction);
 };
 
 constexpr TransactionCode transaction_codes[] = {
@@ -107,7 +107,7 @@ void report_missing_transactions(channel::Channel& ch) {
 
 }  // namespace
 
-void book_future_transaction(PlannerModel& model, std::string_view file_name, int record_number,
+void book_future_transaction(PlannerData& model, std::string_view file_name, int record_number,
                              std::string_view record) {
     const std::string_view code = record.substr(0, 4);
     for (const TransactionCode& tc : transaction_codes) {
@@ -119,7 +119,7 @@ void book_future_transaction(PlannerModel& model, std::string_view file_name, in
     }
 }
 
-void load_future_transactions(PlannerModel& model, channel::Channel& ch) {
+void load_future_transactions(PlannerData& model, channel::Channel& ch) {
     const std::string name(model.files.future_transactions.view());
     if (!platform::file_exists(name)) {
         report_missing_transactions(ch);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/data/planner_data.hpp"
 
 namespace planner {
 
@@ -13,11 +13,11 @@ inline constexpr std::size_t future_transaction_length = 190;
 
 // Books the transactions of records 2..N that concern forms_period and
 // forms_company. A missing file is reported and books nothing.
-void load_future_transactions(PlannerModel& model, channel::Channel& ch);
+void load_future_transactions(PlannerData& model, channel::Channel& ch);
 
 // Books one transaction record by its four-character code; "XXXX", "FL1 "
 // and unknown codes are skipped.
-void book_future_transaction(PlannerModel& model, std::string_view file_name, int record_number,
+void book_future_transaction(PlannerData& model, std::string_view file_name, int record_number,
                              std::string_view record);
 
 }  // namespace planner

@@ -4,7 +4,7 @@
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/form_rules.hpp"
-#include "planner/app/startup.hpp"
+#include "planner/data/market_research.hpp"
 
 namespace planner::form_rules {
 
@@ -29,7 +29,7 @@ LoanFields read_loan(FormReader& f, int shift) {
     return l;
 }
 
-void book_securities_entry(PlannerModel& m, FormReader& f, int e) {
+void book_securities_entry(PlannerData& m, FormReader& f, int e) {
     const int at = 8 + 9 * (e - 1);
     f.start_entry();
     const double c_value = f.number(at, at);
@@ -41,7 +41,7 @@ void book_securities_entry(PlannerModel& m, FormReader& f, int e) {
     m.calc.home_flow(c, 1, 3) += m.company.ho_govsec_rate(c) * A / 100;
 }
 
-void book_bond_entry(PlannerModel& m, FormReader& f, int e) {
+void book_bond_entry(PlannerData& m, FormReader& f, int e) {
     const int at = 53 + 17 * (e - 1);
     f.start_entry();
     const double c_value = f.number(at, at);
@@ -58,7 +58,7 @@ void book_bond_entry(PlannerModel& m, FormReader& f, int e) {
 
 }  // namespace
 
-void book_h1(PlannerModel& m, FormReader& f) {
+void book_h1(PlannerData& m, FormReader& f) {
     const double rd_x = f.number(8, 15, 2);
     const double rd_y = f.number(16, 23, 2);
     const double special = f.number(24, 31, 2);
@@ -79,12 +79,12 @@ void book_h1(PlannerModel& m, FormReader& f) {
     home(4, 2, 16) += dividends * 1000;
 }
 
-void book_h2(PlannerModel& m, FormReader& f) {
+void book_h2(PlannerData& m, FormReader& f) {
     for (int e = 1; e <= 5; ++e) book_securities_entry(m, f, e);
     for (int e = 1; e <= 5; ++e) book_bond_entry(m, f, e);
 }
 
-void book_h3(PlannerModel& m, FormReader& f) {
+void book_h3(PlannerData& m, FormReader& f) {
     const LoanFields l = read_loan(f, 0);
     if (!f.ok()) return;
     const double payment = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, m.calc.forms_period);
@@ -93,7 +93,7 @@ void book_h3(PlannerModel& m, FormReader& f) {
     m.calc.home_flow(l.currency, 2, 5) += payment;
 }
 
-void book_h4(PlannerModel& m, FormReader& f) {
+void book_h4(PlannerData& m, FormReader& f) {
     const LoanFields l = read_loan(f, 2);
     if (!f.ok()) return;
     const double payment = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, m.calc.forms_period);
@@ -102,7 +102,7 @@ void book_h4(PlannerModel& m, FormReader& f) {
     m.calc.home_flow(l.currency, 1, 6) += payment;
 }
 
-void book_h5(PlannerModel& m, FormReader& f) {
+void book_h5(PlannerData& m, FormReader& f) {
     const bool grants = is_own(m, f.number(6, 7));
     const bool receives = is_own(m, f.number(8, 9));
     const double period = f.number(12, 13);
@@ -115,7 +115,7 @@ void book_h5(PlannerModel& m, FormReader& f) {
     if (receives) m.calc.home_flow(c, 2, 20) += A;
 }
 
-void book_h6(PlannerModel& m, FormReader& f) {
+void book_h6(PlannerData& m, FormReader& f) {
     const double executed = f.number(42, 43);
     if (!f.ok() || executed != m.calc.forms_period) return;
     const bool sells = is_own(m, f.number(6, 7));
@@ -141,7 +141,7 @@ void book_h6(PlannerModel& m, FormReader& f) {
     if (buys) book_sale_for_buyer(m.calc, sale);
 }
 
-void book_h7(PlannerModel& m, FormReader& f) {
+void book_h7(PlannerData& m, FormReader& f) {
     const bool a_pays = f.number(17, 18) == m.calc.forms_period;
     const bool b_pays = f.number(30, 31) == m.calc.forms_period;
     if (!f.ok() || (!a_pays && !b_pays)) return;
@@ -153,7 +153,7 @@ void book_h7(PlannerModel& m, FormReader& f) {
     book_exchange_side(m.calc, {a_pays, a_currency, a_amount}, {b_pays, b_currency, b_amount});
 }
 
-void book_l1(PlannerModel& m, FormReader& f) {
+void book_l1(PlannerData& m, FormReader& f) {
     const bool lends = is_own(m, f.number(6, 7));
     if (!f.ok() || !lends) return;
     const int c = f.currency(f.number(10, 10));
@@ -162,7 +162,7 @@ void book_l1(PlannerModel& m, FormReader& f) {
     m.calc.home_flow(c, 2, 6) += amount * 1000;
 }
 
-void book_l2(PlannerModel& m, FormReader& f) {
+void book_l2(PlannerData& m, FormReader& f) {
     const int c = f.currency(f.number(14, 14));
     const double amount = f.number(15, 22, 2);
     const double interest = f.number(23, 30, 2);

@@ -7,8 +7,8 @@
 
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/cash_flow.hpp"
-#include "planner/calc/form_fields.hpp"
-#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/data/form_fields.hpp"
+#include "planner/data/other_forms_catalogue.hpp"
 #include "platform/files.hpp"
 #include "shared/text.hpp"
 
@@ -30,7 +30,7 @@ struct OtherForm {
 };
 
 struct Sides {
-    PlannerModel& m;
+    PlannerData& m;
     bool is_own(double company) const { return planner::is_own(m, company); }
     bool in_period(double period) const { return period == m.calc.forms_period; }
 };
@@ -38,7 +38,7 @@ struct Sides {
 // A receipt (side 1) or payment (side 2) in area a (1..3) in currency c
 // (1..5): the local line when c is the area's own, else the foreign-currency
 // line of its slot.
-void book_in_area(PlannerModel& m, FormReader& f, int a, int c, int side, int local_line, int fx_line,
+void book_in_area(PlannerData& m, FormReader& f, int a, int c, int side, int local_line, int fx_line,
                   double amount) {
     if (c == a) {
         m.calc.area_local_flow(a, side, local_line) += amount;
@@ -56,7 +56,7 @@ int area_or_home(FormReader& f, char letter) {
     return 0;
 }
 
-void book_h3(PlannerModel& m, OtherForm form) {
+void book_h3(PlannerData& m, OtherForm form) {
     const int c = form.f.currency(form.value(h3::currency));
     const double PR = form.value(h3::principal) * 1000;
     const double RP = form.value(h3::repayment) * 1000;
@@ -68,7 +68,7 @@ void book_h3(PlannerModel& m, OtherForm form) {
     m.calc.home_flow(c, 2, 5) += payment;
 }
 
-void book_h4(PlannerModel& m, OtherForm form) {
+void book_h4(PlannerData& m, OtherForm form) {
     const Sides s{m};
     const bool lends = s.is_own(form.value(h4::lender));
     const bool borrows = s.is_own(form.value(h4::borrower));
@@ -90,7 +90,7 @@ void book_h4(PlannerModel& m, OtherForm form) {
     }
 }
 
-void book_h5(PlannerModel& m, OtherForm form) {
+void book_h5(PlannerData& m, OtherForm form) {
     const Sides s{m};
     const bool grants = s.is_own(form.value(h5::licensor));
     const bool receives = s.is_own(form.value(h5::licensee));
@@ -105,7 +105,7 @@ void book_h5(PlannerModel& m, OtherForm form) {
 }
 
 // Booked whatever its QEX: the editor refuses forms of other periods.
-void book_h6(PlannerModel& m, OtherForm form) {
+void book_h6(PlannerData& m, OtherForm form) {
     const Sides s{m};
     FormReader& f = form.f;
     const bool sells = s.is_own(form.value(h6::sc));
@@ -126,7 +126,7 @@ void book_h6(PlannerModel& m, OtherForm form) {
     if (buys) book_in_area(m, f, ba, c, 2, 18, 3, sale.value);
 }
 
-void book_h7(PlannerModel& m, OtherForm form) {
+void book_h7(PlannerData& m, OtherForm form) {
     const Sides s{m};
     FormReader& f = form.f;
     const bool party_a = s.is_own(form.value(h7::acomp));
@@ -144,7 +144,7 @@ void book_h7(PlannerModel& m, OtherForm form) {
     if (party_b) book_exchange_side(m.calc, b, a);
 }
 
-void book_w1(PlannerModel& m, OtherForm form) {
+void book_w1(PlannerData& m, OtherForm form) {
     const Sides s{m};
     FormReader& f = form.f;
     const bool receives = s.is_own(form.value(w1::crc));
@@ -165,7 +165,7 @@ void book_w1(PlannerModel& m, OtherForm form) {
     }
 }
 
-void book_w2(PlannerModel& m, OtherForm form) {
+void book_w2(PlannerData& m, OtherForm form) {
     const Sides s{m};
     FormReader& f = form.f;
     const bool sells = s.is_own(form.value(w2::seller));
@@ -179,7 +179,7 @@ void book_w2(PlannerModel& m, OtherForm form) {
     if (buys) book_in_area(m, f, a, c, 2, 20, 5, P);
 }
 
-void book_l1(PlannerModel& m, OtherForm form) {
+void book_l1(PlannerData& m, OtherForm form) {
     const Sides s{m};
     const bool lends = s.is_own(form.value(l1::lender));
     const bool borrows = s.is_own(form.value(l1::borrower));
@@ -192,7 +192,7 @@ void book_l1(PlannerModel& m, OtherForm form) {
 }
 
 // The lender's side wins when the company stands on both.
-void book_l2(PlannerModel& m, OtherForm form) {
+void book_l2(PlannerData& m, OtherForm form) {
     const Sides s{m};
     const bool lends = s.is_own(form.value(l2::lender));
     const bool borrows = s.is_own(form.value(l2::borrower));
@@ -206,7 +206,7 @@ void book_l2(PlannerModel& m, OtherForm form) {
 
 struct Rule {
     std::string_view code;
-    void (*book)(PlannerModel&, OtherForm);
+    void (*book)(PlannerData&, OtherForm);
 };
 
 constexpr Rule rules[] = {
@@ -214,7 +214,7 @@ constexpr Rule rules[] = {
     {"W1", book_w1}, {"W2", book_w2}, {"L1", book_l1}, {"L2", book_l2},
 };
 
-void book_other_party_form(PlannerModel& model, const std::string& file, int r, std::string_view record) {
+void book_other_party_form(PlannerData& model, const std::string& file, int r, std::string_view record) {
     const FormLayout* layout = find_form_layout(record);
     if (!layout) return;  // "XX" and unknown codes are skipped
     for (const Rule& rule : rules) {
@@ -228,7 +228,7 @@ void book_other_party_form(PlannerModel& model, const std::string& file, int r, 
 
 }  // namespace
 
-void load_other_party_forms(PlannerModel& model, channel::Channel&) {
+void load_other_party_forms(PlannerData& model, channel::Channel&) {
     const std::string name = shared::trim_blanks(model.files.other_forms.view());
     if (!platform::file_exists(name)) return;
     platform::TextRecordFile file(name, form_record_length);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "planner/calc/calc_state.hpp"
+#include "planner/data/calc_state.hpp"
 
 namespace planner {
 

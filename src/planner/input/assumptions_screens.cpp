@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "planner/app/list_viewer.hpp"
+#include "planner/screens/list_viewer.hpp"
 #include "planner/input/assumptions_screens.hpp"
 #include "planner/input/estimates_lines.hpp"
 #include "planner/input/input_screens.hpp"

@@ -4,8 +4,8 @@
 
 #include "planner/input/form_editor_loan_checks.hpp"
 #include "planner/input/other_forms_editors.hpp"
-#include "planner/input/other_forms_file.hpp"
-#include "planner/input/other_forms_record.hpp"
+#include "planner/data/other_forms_file.hpp"
+#include "planner/data/other_forms_record.hpp"
 #include "platform/files.hpp"
 
 namespace planner {

@@ -2,8 +2,8 @@
 // list buffer, and the way back from the buffer into the company data.
 #pragma once
 
-#include "planner/app/list_buffer.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/list_buffer.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 

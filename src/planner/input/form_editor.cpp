@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "shared/text.hpp"
 
 namespace planner {

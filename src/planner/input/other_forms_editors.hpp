@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "planner/app/menu_text.hpp"
+#include "planner/screens/menu_loop.hpp"
 #include "planner/calc/calc_notices.hpp"
 #include "planner/input/input_screens.hpp"
-#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_catalogue.hpp"
 #include "planner/input/other_forms_editors.hpp"
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "planner/input/other_forms_menus.hpp"
 #include "platform/files.hpp"
 
@@ -44,19 +44,6 @@ std::string erase_all_hint(int item) {
 }
 
 }  // namespace
-
-std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string (*hint_command)(int),
-                                    std::string_view clear) {
-    for (;;) {
-        ch.send(hint_command(item));
-        const std::string key = read_menu_choice(ch, "ZMENU", item);
-        if (key == "ESC") return std::nullopt;
-        if (key == "RET") {
-            if (!clear.empty()) ch.send(clear);
-            return item;
-        }
-    }
-}
 
 void close_forms_file(PlannerModel& model) { (void)model; }
 

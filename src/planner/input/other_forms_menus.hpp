@@ -6,7 +6,7 @@
 #include <string>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 
@@ -24,13 +24,6 @@ void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch);
 // already stored its record count, and writing back a count read earlier
 // would undo the forms added since.
 void close_forms_file(PlannerModel& model);
-
-// The menu pattern: with the highlighted `item`, send its hint command and
-// "ZMENU,<item>,RC"; read the key and, unless Esc, the new item. Returns the
-// item chosen with Return (after sending `clear`, when not empty), or
-// nullopt after Esc. `item` keeps the highlighted item.
-std::optional<int> run_menu_pattern(channel::Channel& ch, int& item, std::string (*hint_command)(int item),
-                                    std::string_view clear);
 
 // The caption of a stored form in the edit/delete list ("-H4" 0xB3 " Lender: ...");
 // nullopt for a record whose code is none of the nine.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "planner/app/planner_model.hpp"
+#include "planner/screens/planner_model.hpp"
 #include "planner/app/print_reports.hpp"
 
 namespace print_test {

@@ -1,4 +1,5 @@
 #include "planner/app/startup.hpp"
+#include "planner/data/market_research.hpp"
 
 #include <gtest/gtest.h>
 

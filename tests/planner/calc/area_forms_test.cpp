@@ -24,7 +24,7 @@ protected:
                std::accumulate(c.area_local_flow.begin(), c.area_local_flow.end(), 0.0) +
                std::accumulate(c.home_flow.begin(), c.home_flow.end(), 0.0);
     }
-    PlannerModel m;
+    PlannerData m;
 };
 
 Record a1(const char* area, const char* adv1) {
@@ -79,10 +79,10 @@ TEST_F(AreaForms, A3TransfersByDirectionCurrencyAndConversion) {
     // Area 1; r(1->4) = 0.25, r(2->1) = 2, r(2->4) = 0.5; commissions 1% to 4, 2% to 2.
     m.company.exchange_commission_rate(1, 4) = 1;
     m.company.exchange_commission_rate(1, 2) = 2;
-    using Cell = std::function<double&(PlannerModel&)>;
-    auto local = [](int s, int l) { return Cell([=](PlannerModel& x) -> double& { return x.calc.area_local_flow(1, s, l); }); };
-    auto fx = [](int s, int l) { return Cell([=](PlannerModel& x) -> double& { return x.calc.area_fx_flow(1, 1, s, l); }); };
-    auto home = [](int c, int s, int l) { return Cell([=](PlannerModel& x) -> double& { return x.calc.home_flow(c, s, l); }); };
+    using Cell = std::function<double&(PlannerData&)>;
+    auto local = [](int s, int l) { return Cell([=](PlannerData& x) -> double& { return x.calc.area_local_flow(1, s, l); }); };
+    auto fx = [](int s, int l) { return Cell([=](PlannerData& x) -> double& { return x.calc.area_fx_flow(1, 1, s, l); }); };
+    auto home = [](int c, int s, int l) { return Cell([=](PlannerData& x) -> double& { return x.calc.home_flow(c, s, l); }); };
     struct Case {
         const char* entry;
         std::vector<std::pair<Cell, double>> bookings;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/data/planner_data.hpp"
 
 namespace calc_test {
 
@@ -68,7 +68,7 @@ private:
 };
 
 // Points the model's forms files at drive T:.
-inline void use_drive_t(planner::PlannerModel& m) {
+inline void use_drive_t(planner::PlannerData& m) {
     m.files.decision_forms.assign("T:DECFOR.TXT");
     m.files.future_transactions.assign("T:DECFOR.FUT");
     m.files.other_forms.assign("T:DECFOR.OTH");
@@ -76,7 +76,7 @@ inline void use_drive_t(planner::PlannerModel& m) {
 
 // Forms for company 3, period 7 (data of period 6), exchange rates of a
 // two-to-one world: currency c is worth c units of currency 1.
-inline void set_up_company(planner::PlannerModel& m) {
+inline void set_up_company(planner::PlannerData& m) {
     m.calc.forms_company = 3;
     m.calc.forms_period = 7;
     m.company.current_period = 6;
@@ -86,7 +86,7 @@ inline void set_up_company(planner::PlannerModel& m) {
 }
 
 // The first unbookable record's description, without the padding.
-inline std::string first_skipped(const planner::PlannerModel& m) {
+inline std::string first_skipped(const planner::PlannerData& m) {
     std::string s = m.calc.skipped.first.str();
     s.erase(s.find_last_not_of(' ') + 1);
     return s;

@@ -29,7 +29,7 @@ protected:
     const std::vector<std::string> quiet{"OPEN,CFCALC.AID", "CLOSE"};
     calc_test::TempDrive drive;
     std::vector<std::string> forms;
-    PlannerModel m;
+    PlannerData m;
 };
 
 template <typename Table>

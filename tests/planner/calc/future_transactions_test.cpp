@@ -30,7 +30,7 @@ protected:
         for (double v : m.calc.area_fx_flow) t += v;
         return t;
     }
-    PlannerModel m;
+    PlannerData m;
 };
 
 }  // namespace

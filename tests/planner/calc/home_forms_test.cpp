@@ -23,7 +23,7 @@ protected:
         for (double v : m.calc.area_fx_flow) t += v;
         return t;
     }
-    PlannerModel m;
+    PlannerData m;
 };
 
 // H6 of company 3 selling from area 1 to company 5 in area 2, executed in period 7.

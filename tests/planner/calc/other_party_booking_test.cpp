@@ -29,7 +29,7 @@ protected:
     double home(int c, int side, int line) const { return m.calc.home_flow(c, side, line); }
 
     calc_test::TempDrive drive;
-    PlannerModel m;
+    PlannerData m;
     channel::MemoryTransport t;
     channel::Channel ch{t};
 };
@@ -117,26 +117,26 @@ TEST_F(OtherPartyBooking, EachSideOnItsOwnLineOnly) {
     struct OneLine {
         const char* name;
         const char* form;
-        double (*line)(const PlannerModel&);
+        double (*line)(const PlannerData&);
         double amount;
     };
     const OneLine cases[] = {
         {"H6 buyer pays in its area's currency", "H6 71 32X1    1.002    5.00 50 50  0NS 7",
-         [](const PlannerModel& p) { return p.calc.area_local_flow(2, 2, 18); }, 2500},
+         [](const PlannerData& p) { return p.calc.area_local_flow(2, 2, 18); }, 2500},
         {"W1 paid from an area in its currency", "W1 9H 322   10.00",
-         [](const PlannerModel& p) { return p.calc.area_local_flow(2, 2, 19); }, 10000},
+         [](const PlannerData& p) { return p.calc.area_local_flow(2, 2, 19); }, 10000},
         {"W1 paid from area 1 in currency 4 (slot 3)", "W1 9H 314   10.00",
-         [](const PlannerModel& p) { return p.calc.area_fx_flow(1, 3, 2, 4); }, 10000},
+         [](const PlannerData& p) { return p.calc.area_fx_flow(1, 3, 2, 4); }, 10000},
         {"W1 received at the home office", "W1 3H 914   10.00",
-         [](const PlannerModel& p) { return p.calc.home_flow(4, 1, 8); }, 10000},
+         [](const PlannerData& p) { return p.calc.home_flow(4, 1, 8); }, 10000},
         {"W2 sold in area 2 for currency 5 (slot 4)", "W2 32X1995  100.00",
-         [](const PlannerModel& p) { return p.calc.area_fx_flow(2, 4, 1, 6); }, 100000},
+         [](const PlannerData& p) { return p.calc.area_fx_flow(2, 4, 1, 6); }, 100000},
         {"W2 bought in area 1 in its currency", "W2 91X1 31  100.00",
-         [](const PlannerModel& p) { return p.calc.area_local_flow(1, 2, 20); }, 100000},
+         [](const PlannerData& p) { return p.calc.area_local_flow(1, 2, 20); }, 100000},
         {"L2 lender only", "L2  12 3 94   10.00    1.00",
-         [](const PlannerModel& p) { return p.calc.home_flow(4, 1, 6); }, 11000},
+         [](const PlannerData& p) { return p.calc.home_flow(4, 1, 6); }, 11000},
         {"H7 party A, A pays now in currency 1", "H7 31   50.00 7 95   70.00 9",
-         [](const PlannerModel& p) { return p.calc.home_flow(1, 2, 7); }, 50000},
+         [](const PlannerData& p) { return p.calc.home_flow(1, 2, 7); }, 50000},
     };
     for (const OneLine& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ bool all_finite(const Table& t) {
 
 TEST(RandomRecords, EveryCodeStaysInsideTheModel) {
     std::mt19937 rng(20261222);
-    PlannerModel m;
+    PlannerData m;
     calc_test::set_up_company(m);
     m.company.bond_term_periods = 4;
     const char* forms[] = {" A1", " A2", " A3", " W1", " W2", " W3", " H1", " H2",

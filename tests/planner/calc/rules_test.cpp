@@ -7,8 +7,8 @@
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/calc/calc_notices.hpp"
-#include "planner/calc/form_fields.hpp"
-#include "planner/app/startup.hpp"
+#include "planner/data/form_fields.hpp"
+#include "planner/data/market_research.hpp"
 
 using namespace planner;
 

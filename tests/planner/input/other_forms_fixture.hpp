@@ -15,54 +15,10 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "forms_file_fixture.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace forms_test {
-
-inline std::string padded(std::string text, std::size_t width = 50) {
-    text.resize(width, ' ');
-    return text;
-}
-
-// Record 1 of DECFOR.OTH holding N.
-inline std::string count_record(int n) {
-    std::string digits = std::to_string(n);
-    return padded(std::string(10 - digits.size(), ' ') + digits);
-}
-
-// Records joined as the file holds them, each blank-padded to 50 and ended by CR LF.
-inline std::string forms_bytes(const std::vector<std::string>& records) {
-    std::string bytes;
-    for (const std::string& r : records) bytes += padded(r) + "\r\n";
-    return bytes;
-}
-
-class FormsDrive {
-public:
-    FormsDrive() {
-        char pattern[] = "/tmp/others_test_XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv("SUITE_DRIVE_U", dir_.c_str(), 1);
-    }
-    ~FormsDrive() {
-        ::unsetenv("SUITE_DRIVE_U");
-        std::filesystem::remove_all(dir_);
-    }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
-
-private:
-    std::filesystem::path dir_;
-};
 
 // A record of DECFOR.FUT (190 characters): code, P1, P2 blank, V1..V15 as F12.2.
 inline std::string future_record(const std::string& code, const std::vector<double>& v) {
@@ -111,17 +67,14 @@ inline int find_command(const std::vector<std::string>& commands, const std::str
 inline std::string error_command(const std::string& message) { return "ERROR,ERROR: " + padded(message, 70); }
 
 // A model of company 5, period 8, forms files on drive U:, a scripted screen.
-class FormsTest : public ::testing::Test {
+class FormsTest : public FormsFileTest {
 protected:
     void SetUp() override { set_up_model(m); }
     void script(const std::vector<std::string>& replies) {
         for (const std::string& r : replies) t.add_reply(r);
     }
     std::vector<std::string> commands() const { return t.commands(); }
-    void store(const std::vector<std::string>& records) { drive.write("DECFOR.OTH", forms_bytes(records)); }
-    std::string file() const { return drive.read("DECFOR.OTH"); }
 
-    FormsDrive drive;
     planner::PlannerModel m;
     channel::MemoryTransport t;
     channel::Channel ch{t};

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_catalogue.hpp"
 #include "scrmgr/screen_library.hpp"
 
 namespace fs = std::filesystem;

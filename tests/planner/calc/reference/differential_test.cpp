@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "planner/app/planner_model.hpp"
+#include "planner/data/planner_data.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
@@ -55,7 +55,7 @@ struct Difference {
 };
 
 // Every cell where the two results differ, in table order.
-std::vector<Difference> compare(const planner::PlannerModel& m, const refcalc::Result& r) {
+std::vector<Difference> compare(const planner::PlannerData& m, const refcalc::Result& r) {
     std::vector<Difference> out;
     auto check = [&](std::string cell, double e, double ref) {
         if (!same(e, ref)) out.push_back({std::move(cell), e, ref});
@@ -112,7 +112,7 @@ struct Outcome {
 
 Outcome run_both(const refcalc::Scenario& s, const Drive& drive) {
     refcalc::write_forms_files(s, drive.dir());
-    auto model = std::make_unique<planner::PlannerModel>();
+    auto model = std::make_unique<planner::PlannerData>();
     model->company = s.company;
     model->estimates = s.estimates;
     model->files.decision_forms.assign("T:DECFOR.TXT");
@@ -230,7 +230,7 @@ TEST(DifferentialCalculation, CountsFarPastTheEndOfThreeFilesStopAtTheLargestCou
         f->count_override = "2147483647";
     }
     refcalc::write_forms_files(s, drive.dir());
-    auto model = std::make_unique<planner::PlannerModel>();
+    auto model = std::make_unique<planner::PlannerData>();
     model->company = s.company;
     model->files.decision_forms.assign("T:DECFOR.TXT");
     model->files.future_transactions.assign("T:DECFOR.FUT");
@@ -248,7 +248,7 @@ TEST(DifferentialCalculation, CountsFarPastTheEndOfThreeFilesStopAtTheLargestCou
 TEST(DifferentialCalculation, EngineMatchesReferenceOnTheSampleCompany) {
     const fs::path dir = REFCALC_SAMPLE_DIR;
     ::setenv("SUITE_DRIVE_T", dir.c_str(), 1);
-    auto model = std::make_unique<planner::PlannerModel>();
+    auto model = std::make_unique<planner::PlannerData>();
     planner::load_estimates("T:COMPANY.EST", model->estimates);
     planner::load_company_data("T:COMPANY.DAT", model->company);
     model->files.decision_forms.assign("T:DECFOR.TXT");

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "planner/calc/calc_state.hpp"
+#include "planner/data/calc_state.hpp"
 #include "planner/data/company_data.hpp"
 
 namespace refcalc {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "planner/calc/calc_state.hpp"
+#include "planner/data/calc_state.hpp"
 
 namespace {
 

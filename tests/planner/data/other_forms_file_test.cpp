@@ -1,7 +1,7 @@
 // DECFOR.OTH: record layouts of the nine codes and the whole-file changes.
-#include "other_forms_fixture.hpp"
-#include "planner/input/other_forms_catalogue.hpp"
-#include "planner/input/other_forms_file.hpp"
+#include "forms_file_fixture.hpp"
+#include "planner/data/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/files.hpp"
 
@@ -44,7 +44,7 @@ TEST(FormRecord, ReadsWhatItWrites) {
     EXPECT_EQ(find_form_layout("XX"), nullptr);
 }
 
-class FormsFileTest : public forms_test::FormsTest {
+class FormsFileTest : public forms_test::FormsFileTest {
 protected:
     const std::string name = "U:DECFOR.OTH";
 };

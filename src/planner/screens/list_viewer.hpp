@@ -6,7 +6,7 @@
 #include <string>
 
 #include "channel/channel.hpp"
-#include "planner/app/list_buffer.hpp"
+#include "planner/screens/list_buffer.hpp"
 
 namespace planner {
 

@@ -1,4 +1,4 @@
-#include "planner/calc/form_fields.hpp"
+#include "planner/data/form_fields.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "planner/calc/cash_flow.hpp"
+#include "planner/data/currency_slots.hpp"
 
 namespace planner {
 

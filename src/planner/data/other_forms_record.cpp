@@ -1,9 +1,9 @@
-#include "planner/input/other_forms_record.hpp"
+#include "planner/data/other_forms_record.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-#include "planner/calc/form_fields.hpp"
+#include "planner/data/form_fields.hpp"
 #include "shared/text.hpp"
 
 namespace planner {

@@ -1,4 +1,4 @@
-#include "planner/app/list_viewer.hpp"
+#include "planner/screens/list_viewer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "planner/input/other_forms_file.hpp"
+#include "planner/data/other_forms_file.hpp"
 
 #include <algorithm>
 
-#include "planner/input/other_forms_record.hpp"
+#include "planner/data/other_forms_record.hpp"
 #include "platform/files.hpp"
 #include "shared/text.hpp"
 

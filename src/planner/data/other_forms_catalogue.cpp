@@ -1,6 +1,6 @@
-#include "planner/input/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_catalogue.hpp"
 
-#include "planner/input/other_forms_record.hpp"
+#include "planner/data/other_forms_record.hpp"
 
 namespace planner {
 
