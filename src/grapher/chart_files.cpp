@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "grapher/fixed_format.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "shared/fixed_width.hpp"
+#include "shared/text.hpp"
 
 namespace grapher {
 
@@ -17,7 +18,12 @@ void add_line(std::string& text, std::string_view line) {
     text += line_end;
 }
 
-std::string digit(int i) { return fixed_int(i, 1); }
+std::string digit(int i) { return shared::fixed_int(i, 1); }
+
+// The number layout of every chart file: F12.2 without a 0 before the point.
+std::string real12(double value) {
+    return shared::fixed_real(value, 12, 2, shared::Rounding::nearest, shared::LeadingZero::dropped);
+}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -37,7 +43,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
     std::string text;
     add_line(text, "#LEGENDS");
-    for (int i = 1; i <= chart.s; ++i) add_line(text, "#" + digit(i) + " " + padded(chart.legend(i).view(), 9));
+    for (int i = 1; i <= chart.s; ++i) add_line(text, "#" + digit(i) + " " + shared::left_aligned(chart.legend(i).view(), 9));
     add_line(text, "#VALUES");
     if (layout.pairs.empty()) {
         for (int i = 1; i <= chart.s; ++i)
@@ -48,7 +54,7 @@ std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
                 add_line(text, "#1 " + real12(chart.value(pair.first, t)) + ";" + real12(chart.value(pair.second, t)));
     }
     add_line(text, "#LABELS");
-    for (int t = 1; t <= chart.n; ++t) add_line(text, "Q" + fixed_int(t, 2));
+    for (int t = 1; t <= chart.n; ++t) add_line(text, "Q" + shared::fixed_int(t, 2));
     add_line(text, "#PARAMETERS");
     add_line(text, "TITLE=" + chart.title.str());
     for (std::string_view parameter : layout.parameters) add_line(text, parameter);
@@ -97,7 +103,7 @@ std::string graph_parameter_lines(GraphTypeStyle graph) {
 void copy_chart_data(std::string_view appended) {
     const std::string chart_data = platform::read_whole_file(chart_data_file);
     std::string text;
-    for (std::string_view line : lines_of(chart_data)) add_line(text, padded(line, 80));
+    for (std::string_view line : lines_of(chart_data)) add_line(text, shared::left_aligned(line, 80));
     text += appended;
     try {
         platform::replace_file_atomically(graph_data_file, text);
@@ -142,8 +148,8 @@ void draw_chart(channel::Channel& ch, int& code) {
 std::string worksheet_text(const ChartData& chart) {
     std::string text;
     add_line(text, "\"" + chart.title.str() + "\"");
-    std::string header = "\"" + right_aligned("Q", 12) + "\",\"";
-    for (int i = 1; i <= chart.s; ++i) header += right_aligned(chart.legend(i).view(), 12) + "\",\"";
+    std::string header = "\"" + shared::right_aligned("Q", 12) + "\",\"";
+    for (int i = 1; i <= chart.s; ++i) header += shared::right_aligned(chart.legend(i).view(), 12) + "\",\"";
     if (chart.s + 1 == 7) header += "\"";
     add_line(text, header);
     for (int t = 1; t <= chart.n; ++t) {
@@ -161,7 +167,7 @@ void save_worksheet(channel::Channel& ch, const ChartData& chart) {
     ch.send("INPUT,DESTIN/RC");
     if (ch.read_key() != "ESC") {
         const std::string typed = ch.read_text(30);
-        const std::string name(trim_right(typed));
+        const std::string name(shared::without_trailing_blanks(typed));
         if (name.find_first_not_of(' ') == std::string::npos) {
             ch.send("MESSAGE,No file name given: the worksheet was not saved");
         } else if (!platform::resolve_dos_name(name)) {

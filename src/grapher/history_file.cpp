@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "grapher/fixed_format.hpp"
+#include "shared/text.hpp"
 
 namespace grapher {
 
@@ -52,7 +52,7 @@ double HistoryFile::value(int period, int k, int place) const {
 
 HistoryFile open_history_file(std::string_view file_name) {
     if (!platform::file_exists(file_name))
-        throw platform::FileError(std::string(trim_right(file_name)) + ": history file not found");
+        throw platform::FileError(std::string(shared::without_trailing_blanks(file_name)) + ": history file not found");
     return HistoryFile(file_name);
 }
 

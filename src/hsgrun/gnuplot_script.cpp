@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
+#include "shared/text.hpp"
+
 namespace hsgrun {
 
 namespace {
-
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 std::string number(double v) {
     char buf[64];
@@ -20,14 +17,14 @@ std::string number(double v) {
 // A label as a double-quoted data column.
 std::string data_label(std::string_view text) {
     std::string r = "\"";
-    for (char c : trim_right(text))
+    for (char c : shared::without_trailing_blanks(text))
         if (c != '"' && static_cast<unsigned char>(c) >= 0x20) r += c;
     return r + "\"";
 }
 
 std::string legend_title(const GraphFile& g, int i) {
     if (!g.show_legends) return " notitle";
-    return " title " + quoted(trim_right(g.legend(i).view()));
+    return " title " + quoted(shared::without_trailing_blanks(g.legend(i).view()));
 }
 
 void add(std::string& script, std::string_view line) {
@@ -107,11 +104,11 @@ std::string gnuplot_script(const GraphFile& g, std::string_view terminal, std::s
     add(script, "set termoption noenhanced");
     add(script, "set output " + quoted(output));
     add(script, "set datafile missing '?'");
-    add(script, "set title " + quoted(trim_right(g.title.view())));
-    if (!trim_right(g.x_title.view()).empty()) add(script, "set xlabel " + quoted(trim_right(g.x_title.view())));
-    std::string y_label(trim_right(g.y_title.view()));
-    if (!trim_right(g.y_scale_title.view()).empty())
-        y_label += (y_label.empty() ? "" : " ") + std::string(trim_right(g.y_scale_title.view()));
+    add(script, "set title " + quoted(shared::without_trailing_blanks(g.title.view())));
+    if (!shared::without_trailing_blanks(g.x_title.view()).empty()) add(script, "set xlabel " + quoted(shared::without_trailing_blanks(g.x_title.view())));
+    std::string y_label(shared::without_trailing_blanks(g.y_title.view()));
+    if (!shared::without_trailing_blanks(g.y_scale_title.view()).empty())
+        y_label += (y_label.empty() ? "" : " ") + std::string(shared::without_trailing_blanks(g.y_scale_title.view()));
     if (!y_label.empty()) add(script, "set ylabel " + quoted(y_label));
     add(script, "set grid");
     // Amounts run to millions: write them out rather than as 1e+06.

@@ -14,6 +14,8 @@ std::string left_aligned(std::string_view text, std::size_t width);
 // The text without its trailing blanks.
 std::string_view without_trailing_blanks(std::string_view text);
 
+// The text right-aligned in `width` positions, cut to its first `width` characters.
+std::string right_aligned(std::string_view text, std::size_t width);
 // The text right-aligned in `width` positions; all asterisks when it is longer.
 std::string right_aligned_or_stars(std::string_view text, std::size_t width);
 

@@ -2,7 +2,7 @@
 
 #include "graph_fixture.hpp"
 #include "grapher/chart_builders.hpp"
-#include "grapher/fixed_format.hpp"
+#include "shared/text.hpp"
 
 using namespace grapher;
 using graph_test::History;
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fixed70(std::string_view text) { return padded(text, 70); }
+std::string fixed70(std::string_view text) { return shared::left_aligned(text, 70); }
 
 const ChartSpec& recipe(std::string_view code) {
     for (const ChartSpec& s : chart_specs())
@@ -150,9 +150,9 @@ TEST_F(ChartBuilder, FifteenPeriodsChartTheLastTwelveWithWindowLabels) {
 
     const auto shown = lines_of(read_file("shown.hsd"));
     ASSERT_EQ(shown.size(), 1u + 3 + 1 + 36 + 1 + 12 + 1 + 1 + 11);
-    EXPECT_EQ(shown[4 + 1 + 24], padded("#3        40.00", 80));  // period 4 is window period 1
-    EXPECT_EQ(shown[4 + 1 + 36 + 1], padded("Q 1", 80));
-    EXPECT_EQ(shown[4 + 1 + 36 + 12], padded("Q12", 80));
+    EXPECT_EQ(shown[4 + 1 + 24], shared::left_aligned("#3        40.00", 80));  // period 4 is window period 1
+    EXPECT_EQ(shown[4 + 1 + 36 + 1], shared::left_aligned("Q 1", 80));
+    EXPECT_EQ(shown[4 + 1 + 36 + 12], shared::left_aligned("Q12", 80));
     EXPECT_EQ(shown[shown.size() - 3], "GRTYPE=2");  // the last chart drawn was the bar chart
     EXPECT_FALSE(fs::exists("G.TMP"));
     EXPECT_FALSE(fs::exists("G1.HSD"));
@@ -172,7 +172,7 @@ TEST_F(ChartBuilder, XyChartWritesUnitsThenCostAndItsAxisTitles) {
                 ElementsAre("USE,SELEPRO2.AID", "DISPLAY,PRODUCT,1=WIDGET", "DISPLAY,PRODUCT,2=GADGET", "SCREEN,INPUT",
                             "USE,CLSBORD.AID", "MERGE,GRICONTB.AID", "SCREEN,INPUT"));
     std::vector<std::string> shown = lines_of(read_file("shown.hsd"));
-    for (std::string& line : shown) line = std::string(trim_right(line));
+    for (std::string& line : shown) line = std::string(shared::without_trailing_blanks(line));
     EXPECT_THAT(std::vector<std::string>(shown.begin() + 3, shown.begin() + 6),
                 ElementsAre("#VALUES", "#1          .00;         .00", "#1       900.00;        2.50"));
     EXPECT_THAT(std::vector<std::string>(shown.begin() + 9, shown.begin() + 15),

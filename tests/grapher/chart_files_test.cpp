@@ -4,7 +4,7 @@
 
 #include "graph_fixture.hpp"
 #include "grapher/chart_files.hpp"
-#include "grapher/fixed_format.hpp"
+#include "shared/text.hpp"
 
 using namespace grapher;
 using graph_test::InTempFolder;
@@ -26,20 +26,6 @@ ChartData chart_of(int s, int n) {
     c.s = s;
     c.n = n;
     return c;
-}
-
-TEST(FixedReal, TwelvePositionsTwoDecimals) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1234.5, "     1234.50"}, {-1234.5, "    -1234.50"}, {0.999, "        1.00"}, {0.004, "         .00"},
-        {1.5e10, "************"}, {0.25, "         .25"}, {-0.25, "        -.25"}, {-0.001, "         .00"},
-        {999999999.99, "999999999.99"}, {-99999999.99, "-99999999.99"}, {-999999999.99, "************"},
-        {std::numeric_limits<double>::quiet_NaN(), "************"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(real12(c.value), c.text) << c.value;
 }
 
 TEST(GraphTypeStyle, FromChartCode) {
@@ -77,7 +63,7 @@ TEST_F(ChartFiles, ThreeSeriesEightPeriodsGiveFortyLinesThenFiftyOneInTheGraphFi
     const auto graph_lines = lines_of(read_file("G1.HSD"));
     ASSERT_EQ(graph_lines.size(), 51u);
     for (int i = 0; i < 40; ++i) {
-        EXPECT_EQ(graph_lines[static_cast<std::size_t>(i)], padded(chart_lines[static_cast<std::size_t>(i)], 80));
+        EXPECT_EQ(graph_lines[static_cast<std::size_t>(i)], shared::left_aligned(chart_lines[static_cast<std::size_t>(i)], 80));
     }
     EXPECT_THAT(std::vector<std::string>(graph_lines.begin() + 40, graph_lines.end()),
                 ElementsAre("XGRID=1", "YGRID=1", "XGRADATION=1", "YGRADATION=1", "MODE=EGA", "COLUMN=2", "LINE=2",
@@ -100,7 +86,7 @@ TEST_F(ChartFiles, PairLinesAndExtraParameters) {
 TEST_F(ChartFiles, GraphFileLinesAreCutTo80) {
     std::ofstream("G.TMP", std::ios::binary) << std::string(100, 'x') << "\r\nshort\n";
     copy_chart_data();
-    EXPECT_THAT(lines_of(read_file("G1.HSD")), ElementsAre(std::string(80, 'x'), padded("short", 80)));
+    EXPECT_THAT(lines_of(read_file("G1.HSD")), ElementsAre(std::string(80, 'x'), shared::left_aligned("short", 80)));
 }
 
 TEST(Worksheet, OneSeriesThreePeriods) {

@@ -2,8 +2,8 @@
 
 #include "graph_fixture.hpp"
 #include "grapher/chart_files.hpp"
-#include "grapher/fixed_format.hpp"
 #include "grapher/performance_ratios.hpp"
+#include "shared/text.hpp"
 
 using namespace grapher;
 using graph_test::History;
@@ -46,7 +46,7 @@ TEST(RatioSeries, OrderIsRatioByRatioCompanyFirstThenMarkets) {
     EXPECT_THAT(legends(c), ElementsAre("C:ROI       ", "I:ROI       ", "C:ROS       ", "WORLD Y     ", "AREA 2 Y    "));
     EXPECT_THAT((std::vector<double>{c.value(1, 1), c.value(2, 1), c.value(3, 1), c.value(4, 1), c.value(5, 1)}),
                 ElementsAre(11, 21, 12, 31, 35));
-    EXPECT_EQ(c.title.str(), padded("PERFORMANCE ANALISYS", 70));
+    EXPECT_EQ(c.title.str(), shared::left_aligned("PERFORMANCE ANALISYS", 70));
 
     const auto lines = lines_of(chart_data_text(c, {}));
     EXPECT_EQ(lines[1], "#1 C:ROI    ");

@@ -22,6 +22,12 @@ TEST(WithoutTrailingBlanks, KeepsLeadingBlanks) {
     EXPECT_EQ(shared::without_trailing_blanks("   "), "");
 }
 
+TEST(RightAligned, PadsOnTheLeftOrCuts) {
+    EXPECT_EQ(shared::right_aligned("NORTH", 8), "   NORTH");
+    EXPECT_EQ(shared::right_aligned("ABCDEF", 4), "ABCD");  // the text's start is kept
+    EXPECT_EQ(shared::right_aligned("", 2), "  ");
+}
+
 TEST(RightAlignedOrStars, FillsExactlyTheWidth) {
     struct Case {
         std::string_view text;

@@ -1,10 +1,6 @@
 #include "planner/app/print_layout.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
-#include "shared/text.hpp"
+#include "shared/fixed_width.hpp"
 
 namespace planner {
 
@@ -12,7 +8,6 @@ namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr std::string_view new_page = "\r\n\f\b \r";
-constexpr std::size_t amount_width = 10;
 
 }  // namespace
 
@@ -49,31 +44,8 @@ void PrintLine::put(int position, std::string_view text) {
     }
 }
 
-std::string left_field(std::string_view text, std::size_t width) { return shared::left_aligned(text, width); }
-
-std::string right_field(std::string_view text, std::size_t width) {
-    const auto kept = shared::without_trailing_blanks(text).substr(0, width);
-    return std::string(width - kept.size(), ' ') + std::string(kept);
-}
-
-std::string integer_field(long long value, int width, int min_digits) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*llu", min_digits,
-                  value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                            : static_cast<unsigned long long>(value));
-    std::string text = (value < 0 ? "-" : "") + std::string(digits);
-    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(width));
-}
-
 std::string amount_field(double value) {
-    // Ten positions hold at most nine digits and the point.
-    if (!(std::fabs(value) < 1e10)) return std::string(amount_width, '*');
-    double whole = std::round(value);  // halves away from zero
-    if (whole == 0) whole = 0;         // no "-0."
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f.", whole);
-    const std::string_view shown = text;
-    return shared::right_aligned_or_stars(shown, amount_width);
+    return shared::fixed_real(value, 10, 0, shared::Rounding::halves_away_from_zero);
 }
 
 }  // namespace planner

@@ -1,4 +1,4 @@
-// Print records and the fixed-width fields of the printed reports.
+// Print records and the amount field of the printed reports.
 //
 // Every print record begins with a carriage-control character that is not
 // printed but says how the paper moves before the rest of the record:
@@ -43,16 +43,8 @@ private:
     std::string chars_;
 };
 
-// `text` left-aligned in `width` positions, blank-padded or cut.
-std::string left_field(std::string_view text, std::size_t width);
-// `text` without its trailing blanks, right-aligned in `width` positions.
-std::string right_field(std::string_view text, std::size_t width);
-// An integer right-aligned in `width` positions with at least `min_digits`
-// digits (leading zeros); asterisks when it does not fit.
-std::string integer_field(long long value, int width, int min_digits = 1);
-// An amount rounded to a whole number, right-aligned in 10 positions and
-// followed by the decimal point ("     1235."); 10 asterisks when it does
-// not fit.
+// An amount of the printed statements: F10.0, rounded half away from zero,
+// the point written ("     1235."); 10 asterisks when it does not fit.
 std::string amount_field(double value);
 
 }  // namespace planner

@@ -9,6 +9,7 @@
 #include "planner/app/view_lines.hpp"
 #include "planner/input/estimates_lines.hpp"
 #include "platform/settings.hpp"
+#include "shared/fixed_width.hpp"
 #include "shared/text.hpp"
 
 namespace planner {
@@ -48,7 +49,7 @@ void clear(ListBuffer& list) {
 void reword(ListBuffer& list, int line, std::string_view caption) { list.caption(line).assign(caption); }
 
 std::string name16(const shared::Name16& name) { return name.str(); }
-std::string right16(const shared::Name16& name) { return right_field(name.view(), 16); }
+std::string right16(const shared::Name16& name) { return shared::right_aligned(shared::without_trailing_blanks(name.view()), 16); }
 
 class ReportWriter {
 public:
@@ -71,8 +72,8 @@ private:
     void one_column_row(const ListBuffer& list, int i);
     void final_rows();
     void rule(int width) { unit_.record(" " + std::string(static_cast<std::size_t>(width), '-')); }
-    std::string company_number() const { return integer_field(model_.calc.forms_company, 2); }
-    std::string company_name() const { return left_field(model_.company.company_title.view(), 32); }
+    std::string company_number() const { return shared::fixed_int(model_.calc.forms_company, 2); }
+    std::string company_name() const { return shared::left_aligned(model_.company.company_title.view(), 32); }
     const shared::NameTable& names() const { return model_.names; }
 
     PlannerModel& model_;
@@ -96,7 +97,7 @@ void ReportWriter::page_heading() {
     PrintLine first;
     first.put(56, setup_.headings.authors.view());
     if (model_.calc.forms_period != 0)
-        first.put(112, "PERIOD:" + integer_field(model_.calc.forms_period, 3));
+        first.put(112, "PERIOD:" + shared::fixed_int(model_.calc.forms_period, 3));
     unit_.record(first.record('1'));
 
     PrintLine second;
@@ -116,7 +117,7 @@ void ReportWriter::page_heading() {
     std::string field(96, ' ');
     for (std::size_t i = 0; i < text.size() && static_cast<std::size_t>(start - 1) + i < field.size(); ++i)
         field[static_cast<std::size_t>(start - 1) + i] = text[i];
-    unit_.record(" TRAVONA 2000 --" + field + "PAGE:" + integer_field(page_number_, 4, 3));
+    unit_.record(" TRAVONA 2000 --" + field + "PAGE:" + shared::fixed_int(page_number_, 4, 3));
 
     unit_.empty_record();
 }
@@ -170,8 +171,8 @@ void ReportWriter::one_column_row(const ListBuffer& list, int i) {
 }
 
 void ReportWriter::area_currency_block(int area, int currency) {
-    block_title("CASH FOR CURRENCY " + integer_field(currency, 1) + " : " + name16(names().currency_name(currency)) +
-                " IN AREA " + integer_field(area, 1) + " : " + right16(names().area_name(area)));
+    block_title("CASH FOR CURRENCY " + shared::fixed_int(currency, 1) + " : " + name16(names().currency_name(currency)) +
+                " IN AREA " + shared::fixed_int(area, 1) + " : " + right16(names().area_name(area)));
     clear(left_);
     clear(right_);
     const int receipts = fill_area_other_lines(model_, area, currency, ViewKind::receipts, left_);
@@ -186,7 +187,7 @@ void ReportWriter::area_currency_block(int area, int currency) {
 
 void ReportWriter::area_local_block(int area) {
     block_title("CASH FLOW FOR LOCAL CURRENCY: " + name16(names().currency_name(area)) + " IN AREA " +
-                integer_field(area, 1) + " : " + name16(names().area_name(area)));
+                shared::fixed_int(area, 1) + " : " + name16(names().area_name(area)));
     clear(left_);
     clear(right_);
     const int receipts = fill_area_own_lines(model_, area, ViewKind::receipts, left_);
@@ -227,7 +228,7 @@ void ReportWriter::area_final_block(int area) {
 }
 
 void ReportWriter::home_block(int currency) {
-    block_title("CASH FOR CURRENCY " + integer_field(currency, 1) + ": " + name16(names().currency_name(currency)) +
+    block_title("CASH FOR CURRENCY " + shared::fixed_int(currency, 1) + ": " + name16(names().currency_name(currency)) +
                 " IN " + right16(names().area_name(home_office)));
     clear(left_);
     clear(right_);

@@ -1,7 +1,6 @@
 #include "planner/calc/calc_notices.hpp"
 
-#include <cmath>
-
+#include "shared/fixed_width.hpp"
 #include "shared/key_wait.hpp"
 
 namespace planner {
@@ -15,17 +14,9 @@ void show_notice(channel::Channel& ch, std::string_view line1, std::string_view 
     ch.send("CLOSE");
 }
 
-std::string period_field(double period) {
-    const double whole = std::trunc(period);
-    if (!(whole > -10 && whole < 100)) return "**";
-    const int p = static_cast<int>(whole);
-    std::string text = std::to_string(p);
-    return text.size() < 2 ? " " + text : text;
-}
-
 std::string period_mismatch_text(double current_period, int forms_period) {
-    return "Company data is for period " + period_field(current_period + 1) + " while forms are" +
-           " for period " + period_field(forms_period) + ".";
+    return "Company data is for period " + shared::fixed_whole(current_period + 1, 2) + " while forms are" +
+           " for period " + shared::fixed_whole(forms_period, 2) + ".";
 }
 
 void show_skipped_records(const SkippedRecords& skipped, channel::Channel& ch) {

@@ -13,9 +13,6 @@ namespace planner {
 // Shows the two ERRMESS lines and waits for a key.
 void show_notice(channel::Channel& ch, std::string_view line1, std::string_view line2);
 
-// A period number in two positions, "**" when it does not fit.
-std::string period_field(double period);
-
 // "Company data is for period  7 while forms are for period  6."
 std::string period_mismatch_text(double current_period, int forms_period);
 

@@ -1,6 +1,7 @@
 #include "planner/data/other_forms_catalogue.hpp"
 
 #include "planner/data/other_forms_record.hpp"
+#include "shared/fixed_width.hpp"
 
 namespace planner {
 
@@ -18,8 +19,8 @@ std::string format_form_record(const FormLayout& layout, const FormValues& value
         const FormField& field = layout.fields[f];
         const FieldValue& v = values.field[f];
         switch (field.kind) {
-        case FieldKind::integer: record += format_iw(v.whole, field.width); break;
-        case FieldKind::amount: record += format_fwd(v.amount, field.width, field.decimals); break;
+        case FieldKind::integer: record += shared::fixed_int(v.whole, field.width); break;
+        case FieldKind::amount: record += shared::fixed_real(v.amount, field.width, field.decimals); break;
         case FieldKind::character: record += v.letter; break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "planner/data/other_forms_record.hpp"
 #include "platform/files.hpp"
+#include "shared/fixed_width.hpp"
 #include "shared/text.hpp"
 
 namespace planner {
@@ -96,7 +97,7 @@ void FormsFile::set_record(int n, std::string_view text) {
 
 void FormsFile::set_count(int n) {
     make_room_for(1);
-    bytes_.replace(0, 10, format_iw(n, 10));
+    bytes_.replace(0, 10, shared::fixed_int(n, 10));
 }
 
 int FormsFile::records_in_file() const {
@@ -107,7 +108,7 @@ void FormsFile::save() const { platform::replace_file_atomically(name_, bytes_);
 
 void create_forms_file_if_missing(std::string_view dos_name) {
     if (platform::file_exists(dos_name)) return;
-    std::string record1 = format_iw(1, 10);
+    std::string record1 = shared::fixed_int(1, 10);
     record1.resize(record_length, ' ');
     platform::replace_file_atomically(dos_name, record1 + "\r\n");
 }

@@ -1,5 +1,5 @@
-// Fixed-width fields of the other parties' forms records: Iw integers
-// (asterisks when too wide), Fw.d reals and Aw texts, blank-padded.
+// Reading the fixed-width fields of the other parties' forms records (Iw
+// integers and Fw.d reals; shared/fixed_width.hpp writes them).
 #pragma once
 
 #include <optional>
@@ -7,11 +7,6 @@
 #include <string_view>
 
 namespace planner {
-
-// Integer right-aligned in `width`; `width` asterisks when it does not fit.
-std::string format_iw(long long value, int width);
-// Real right-aligned in `width` with `decimals` places; asterisks when too wide.
-std::string format_fwd(double value, int width, int decimals);
 
 // An Iw field: blanks read as 0; nullopt when the text is not a whole number.
 std::optional<int> parse_iw(std::string_view field);

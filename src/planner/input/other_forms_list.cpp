@@ -8,6 +8,7 @@
 #include "planner/data/other_forms_file.hpp"
 #include "planner/input/other_forms_menus.hpp"
 #include "planner/data/other_forms_record.hpp"
+#include "shared/fixed_width.hpp"
 #include "shared/key_wait.hpp"
 
 namespace planner {
@@ -53,7 +54,7 @@ std::string caption_field(const FormLayout& layout, std::string_view record, int
     std::string_view text = form_field_text(layout, record, f);
     if (layout.fields[static_cast<std::size_t>(f)].kind == FieldKind::character) return std::string(text);
     std::optional<int> value = parse_iw(text);
-    return value ? format_iw(*value, width) : std::string(static_cast<std::size_t>(width), '*');
+    return value ? shared::fixed_int(*value, width) : std::string(static_cast<std::size_t>(width), '*');
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "planner/screens/list_viewer.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "shared/fixed_width.hpp"
 #include "shared/text.hpp"
 
 namespace planner {
@@ -169,23 +168,6 @@ struct Viewer {
 
 }  // namespace
 
-std::string format_list_value(double value, int decimals) {
-    const std::string stars(value_width, '*');
-    if (!std::isfinite(value) || decimals < 0 || decimals > 10) return stars;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(value * scale);  // halves away from zero
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) return stars;
-    const long long units = static_cast<long long>(std::fabs(scaled));
-    const long long whole_scale = static_cast<long long>(scale);
-    std::string text = std::to_string(units / whole_scale) + ".";
-    if (decimals > 0) {
-        std::string frac = std::to_string(units % whole_scale);
-        text += std::string(static_cast<std::size_t>(decimals) - frac.size(), '0') + frac;
-    }
-    if (scaled < 0) text = "-" + text;
-    return shared::right_aligned_or_stars(text, static_cast<std::size_t>(value_width));
-}
-
 void show_list_line(const ListBuffer& list, channel::Channel& ch, int item, int row, int decimals) {
     const ListCaption& caption = list.caption(item);
     std::string text;
@@ -199,7 +181,7 @@ void show_list_line(const ListBuffer& list, channel::Channel& ch, int item, int 
         text = caption.str();
         text += ' ';
         text += bar;
-        text += format_list_value(list.value(item), decimals);
+        text += shared::fixed_real(list.value(item), value_width, decimals, shared::Rounding::halves_away_from_zero);
     }
     ch.send(lista_command(row, text));
 }

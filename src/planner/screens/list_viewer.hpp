@@ -14,11 +14,6 @@ enum ListMode : int { list_view_only = 0, list_edit_values = 1, list_pick_line =
 
 inline constexpr int no_marker_row = 99;
 
-// The 14-character value field: right-aligned, `decimals` places, the decimal
-// point always written; 14 asterisks when the value does not fit or is not a
-// finite number.
-std::string format_list_value(double value, int decimals);
-
 // Draws rows 1..min(rows, item_count) with items first_line.. and, when the
 // list is shorter than the page, the closing rule under its last item.
 void show_list_page(const ListBuffer& list, channel::Channel& ch, int first_line, int rows,

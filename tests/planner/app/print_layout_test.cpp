@@ -1,6 +1,5 @@
 #include "planner/app/print_layout.hpp"
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,38 +35,7 @@ TEST(PrintUnit, EachOpeningStartsWithTheFirstRecordRule) {
     EXPECT_EQ(unit.close(), "B\r\n");
 }
 
-TEST(PrintFields, AmountsAreWholeWithThePointOrAsterisks) {
-    struct Case {
-        double value;
-        std::string text;
-    };
-    const Case cases[] = {
-        {0, "        0."},
-        {1234.5, "     1235."},
-        {-1234.5, "    -1235."},
-        {-0.4, "        0."},
-        {999999999.4, "999999999."},
-        {999999999.5, "**********"},
-        {1e9, "**********"},
-        {-99999999.4, "-99999999."},
-        {-99999999.6, "**********"},
-        {1e300, "**********"},
-        {std::numeric_limits<double>::quiet_NaN(), "**********"},
-        {-std::numeric_limits<double>::infinity(), "**********"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(planner::amount_field(c.value), c.text) << c.value;
-}
-
-TEST(PrintFields, IntegersTextsAndPlacedLines) {
-    EXPECT_EQ(planner::integer_field(7, 3), "  7");
-    EXPECT_EQ(planner::integer_field(1000, 3), "***");
-    EXPECT_EQ(planner::integer_field(-5, 3), " -5");
-    EXPECT_EQ(planner::integer_field(3, 4, 3), " 003");
-    EXPECT_EQ(planner::integer_field(12345, 4, 3), "****");
-    EXPECT_EQ(planner::right_field("NORTH   ", 8), "   NORTH");
-    EXPECT_EQ(planner::right_field(" A ", 4), "   A");
-    EXPECT_EQ(planner::left_field("LONGER THAN", 6), "LONGER");
-
+TEST(PrintLine, PlacesTextByPositionAndCutsAt132) {
     planner::PrintLine line;
     line.put(1, "AB");
     line.put(131, "XYZ");  // cut at position 132

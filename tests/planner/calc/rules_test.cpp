@@ -146,8 +146,6 @@ TEST(MarketResearchPrice, ClassesLimitAndCodesWithoutPrice) {
 TEST(PeriodMismatch, TextWithTwoPositionNumbers) {
     EXPECT_EQ(period_mismatch_text(6, 6), "Company data is for period  7 while forms are for period  6.");
     EXPECT_EQ(period_mismatch_text(99, 12), "Company data is for period ** while forms are for period 12.");
-    EXPECT_EQ(period_field(-5), "-5");
-    EXPECT_EQ(period_field(-10), "**");
 }
 
 TEST(FixedNumber, RoundsLikeReadingTheDecimalText) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,29 +60,6 @@ void key(std::vector<std::string>& replies, const char* k, int cursor_row = 1) {
 }
 
 }  // namespace
-
-TEST(ListValue, LayoutRoundingAndOverflow) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double value; int decimals; const char* text; };
-    const Case cases[] = {
-        {1234.5, 0, "         1235."},
-        {-2.5, 0, "           -3."},
-        {0.004, 2, "          0.00"},
-        {-0.004, 2, "          0.00"},
-        {12.345678, 2, "         12.35"},
-        {-1234567.891, 2, "   -1234567.89"},
-        {9999999999999.0, 0, "9999999999999."},
-        {10000000000000.0, 0, "**************"},
-        {-999999999999.0, 0, "-999999999999."},
-        {-9999999999999.0, 0, "**************"},
-        {1e300, 2, "**************"},
-        {nan, 0, "**************"},
-        {inf, 2, "**************"},
-        {-inf, 0, "**************"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(format_list_value(c.value, c.decimals), c.text) << c.value;
-}
 
 TEST(ListLines, ValueHeadingAndClosingRule) {
     channel::MemoryTransport t;
