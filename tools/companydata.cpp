@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "platform/command_line.hpp"
 #include "planner/data/company_data.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/company_layout.hpp"
@@ -163,21 +165,34 @@ void print_carried_records(const CompanyData& c, bool hex) {
     }
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: companydata dump FILE [--hex]\n");
-    return 2;
-}
+const platform::ProgramUsage usage{
+    "companydata",
+    "dump FILE [--hex]",
+    "Prints every named item of a company data file as its six values, then\n"
+    "the records carried as they are, read through the planner's own loader.",
+    {{"--hex", "", "show the 48 bytes of every record as well"}},
+    "",
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4 || std::string_view(argv[1]) != "dump") return usage();
-    const bool hex = argc == 4;
-    if (hex && std::string_view(argv[3]) != "--hex") return usage();
+    const platform::CommandLineResult command_line =
+        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+    if (!command_line.line) return command_line.exit_status;
+    const std::vector<std::string>& operands = command_line.line->operands;
+    if (operands.size() != 2 || operands[0] != "dump") {
+        std::cerr << "companydata: " << (operands.empty() ? std::string("no command given")
+                                         : operands[0] != "dump" ? "unknown command " + operands[0]
+                                                                 : std::string("dump wants one FILE"))
+                  << "\n" << platform::usage_text(usage);
+        return 2;
+    }
+    const bool hex = command_line.line->has("--hex");
 
     // The loader takes a DOS name in the current folder, so read the file
     // from inside its own folder.
-    const std::filesystem::path path = argv[2];
+    const std::filesystem::path path = operands[1];
     const std::string name = path.filename().string();
     try {
         if (path.has_parent_path()) std::filesystem::current_path(path.parent_path());

@@ -11,6 +11,8 @@
 // a move is under way; a temporary line that no include needs any more is an
 // error too, so it is removed as soon as the move lands.
 
+#include "platform/command_line.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -104,14 +106,28 @@ std::string header_path(const std::string& file, const std::string& named) {
 
 }  // namespace
 
+const platform::ProgramUsage usage{
+    "layer_check",
+    "TABLE SRC_DIR",
+    "Checks that every #include of a source file under SRC_DIR stays in its own\n"
+    "layer or names a layer that TABLE lets it call; status 1 with one line per\n"
+    "offending include, 2 when the table cannot be read.",
+    {},
+    "",
+};
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: layer_check TABLE SRC_DIR\n";
+    const platform::CommandLineResult command_line =
+        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+    if (!command_line.line) return command_line.exit_status;
+    const std::vector<std::string>& operands = command_line.line->operands;
+    if (operands.size() != 2) {
+        std::cerr << "layer_check: wants TABLE and SRC_DIR\n" << platform::usage_text(usage);
         return 2;
     }
-    const std::optional<LayerTable> table = read_table(argv[1]);
+    const std::optional<LayerTable> table = read_table(operands[0]);
     if (!table) return 2;
-    const fs::path src = argv[2];
+    const fs::path src = operands[1];
 
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(src))
@@ -158,7 +174,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [file, header] : table->temporary)
         if (!used_temporary.contains({file, header})) {
-            std::cout << argv[1] << ": temporary " << file << " -> " << header
+            std::cout << operands[0] << ": temporary " << file << " -> " << header
                       << " is no longer needed: remove it from the table\n";
             ++faults;
         }

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "company_source.hpp"
 #include "desc_text.hpp"
 #include "forms_source.hpp"
 #include "history_source.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 
 #ifndef SAMPLE_SOURCE_DIR
@@ -36,13 +38,28 @@ constexpr Output outputs[] = {
 
 }  // namespace
 
+const platform::ProgramUsage usage{
+    "mksample",
+    "OUTDIR [SOURCEDIR]",
+    "Builds the sample company's COMPANY.DAT, DECFOR.TXT, DECFOR.FUT, COMPANY.DBK\n"
+    "and COMPANY.EST in OUTDIR from the descriptions in SOURCEDIR (by default the\n"
+    "repository's tools/sample); nothing is written unless every description is sound.",
+    {},
+    "",
+};
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || std::string(argv[1]).starts_with("-")) {
-        std::fprintf(stderr, "usage: mksample OUTDIR [SOURCEDIR]\n");
+    const platform::CommandLineResult command_line =
+        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+    if (!command_line.line) return command_line.exit_status;
+    const std::vector<std::string>& operands = command_line.line->operands;
+    if (operands.empty() || operands.size() > 2) {
+        std::cerr << "mksample: " << (operands.empty() ? "no output folder given" : "too many arguments") << "\n"
+                  << platform::usage_text(usage);
         return 2;
     }
-    const std::filesystem::path out_dir = argv[1];
-    const std::filesystem::path source_dir = argc == 3 ? argv[2] : SAMPLE_SOURCE_DIR;
+    const std::filesystem::path out_dir = operands[0];
+    const std::filesystem::path source_dir = operands.size() == 2 ? operands[1] : SAMPLE_SOURCE_DIR;
     try {
         std::string built[std::size(outputs)];
         for (std::size_t i = 0; i < std::size(outputs); ++i) {

@@ -1,15 +1,42 @@
 // TRAVONAL: charts and value tables of a company's last twelve periods.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "channel/channel.hpp"
 #include "grapher/graph_main.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
 // Exit status as for cashplan: 3 when the screen manager went away, 2 for a
 // data file that cannot be used, 1 for anything else.
+namespace {
+
+const platform::ProgramUsage usage{
+    "TRAVONAL",
+    "[OPTION]...",
+    "Charts, value tables and worksheets of the last twelve periods of the\n"
+    "company whose COMPANY.DAT and COMPANY.DBK are in the current folder (or on\n"
+    "a drive asked for at start). At a terminal it runs under the screen manager\n"
+    "scrmgr; the charts are drawn by HSGRUN.EXE, found as named, then along PATH.",
+    {},
+    "  SUITE_DRIVE_<L>=DIR  folder that drive letter L: stands for\n"
+    "  PATH                 where HSGRUN.EXE is looked for\n"
+    "  SUITE_SCREEN         set by the terminal screen manager; never set it yourself",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const platform::CommandLineResult command_line =
+        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+    if (!command_line.line) return command_line.exit_status;
+    if (!command_line.line->operands.empty()) {
+        std::cerr << "TRAVONAL: unexpected argument " << command_line.line->operands.front() << "\n"
+                  << platform::usage_text(usage);
+        return 2;
+    }
     // Started at a terminal: run under the screen manager instead of
     // printing raw commands.
     platform::relaunch_under_screen_manager_if_terminal(argc, argv);

@@ -7,10 +7,25 @@
 namespace scrmgr {
 
 const char* const usage_text =
-    "usage: scrmgr --version\n"
-    "       scrmgr --decode < OUTPUT\n"
+    "usage: scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr --script FILE [--drive A=DIR]... PROGRAM [ARGS]\n"
-    "       scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n";
+    "       scrmgr --decode < OUTPUT\n"
+    "       scrmgr --help | --version\n"
+    "Runs PROGRAM (cashplan, TRAVONAL) and shows its screens on the terminal,\n"
+    "answers its reads from a reply script, or decodes a recorded output.\n"
+    "\n"
+    "options:\n"
+    "  --screens DIR           folder of the screen libraries (default: beside the program)\n"
+    "  --drive A=DIR           drive letter A: stands for folder DIR (sets SUITE_DRIVE_A)\n"
+    "  --script FILE           answer every read from FILE, print the transcript\n"
+    "  --decode                print the commands of a recorded output, one a line\n"
+    "  --help                  print this help and end\n"
+    "  --version               print the version and end\n"
+    "\n"
+    "settings (environment variables, passed on to PROGRAM):\n"
+    "  SUITE_DRIVE_<L>=DIR     folder that drive letter L: stands for\n"
+    "  SUITE_SCREEN            set to interactive for PROGRAM by the terminal manager\n"
+    "  ESCDELAY                milliseconds the terminal waits after Esc (short is best)\n";
 
 namespace {
 
@@ -50,6 +65,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
         if (a == "--version") {
             o.mode = Options::Mode::version;
             return o;
+        } else if (a == "--help" || a == "-h") {
+            o.mode = Options::Mode::help;
+            return o;
         } else if (a == "--decode") {
             o.mode = Options::Mode::decode;
         } else if (a == "--script") {
@@ -73,7 +91,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
         } else if (a == "--") {
             ++i;
             break;
-        } else if (a.starts_with("--")) {
+        } else if (a.starts_with("-") && a.size() > 1) {
             error = "unknown option " + a;
             return std::nullopt;
         } else {

@@ -8,7 +8,7 @@
 namespace scrmgr {
 
 struct Options {
-    enum class Mode { decode, script, interactive, version };
+    enum class Mode { decode, script, interactive, version, help };
     Mode mode = Mode::interactive;
     std::string script_path;
     std::string screens_folder;             // interactive: where the libraries are

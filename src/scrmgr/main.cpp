@@ -1,5 +1,6 @@
 // scrmgr: the screen manager. Decodes a recorded output, runs a program
 // against a reply script, or runs it on the terminal.
+#include "platform/command_line.hpp"
 #include "scrmgr/child_options.hpp"
 #include "scrmgr/headless.hpp"
 #include "scrmgr/interactive.hpp"
@@ -19,7 +20,11 @@ int main(int argc, char** argv) {
     try {
         switch (options->mode) {
         case scrmgr::Options::Mode::version:
-            std::cout << "scrmgr 1.0: headless (--decode, --script) and interactive terminal screen manager\n";
+            std::cout << "scrmgr " << platform::suite_version()
+                      << ": headless (--decode, --script) and interactive terminal screen manager\n";
+            return 0;
+        case scrmgr::Options::Mode::help:
+            std::cout << scrmgr::usage_text;
             return 0;
         case scrmgr::Options::Mode::decode: {
             std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

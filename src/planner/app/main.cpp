@@ -1,14 +1,45 @@
 // cashplan: the cash-flow planner.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "channel/channel.hpp"
 #include "planner/app/session.hpp"
 #include "planner/app/startup.hpp"
+#include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
+namespace {
+
+// Every option of the planner; a new one gets its line here and its action in main.
+const platform::ProgramUsage usage{
+    "cashplan",
+    "[OPTION]...",
+    "Plans the cash flow of the coming period for the company whose COMPANY.DAT\n"
+    "is in the current folder (or on a drive asked for at start). At a terminal\n"
+    "it runs under the screen manager scrmgr; otherwise it talks the screen\n"
+    "command protocol on standard input and output.",
+    {},
+    "  SUITE_DRIVE_<L>=DIR        folder that drive letter L: stands for\n"
+    "  SUITE_PRINTER=FILE|'|CMD'  where reports go (default: the file PRN here, appended to)\n"
+    "  SUITE_HEADING_AUTHORS      report heading, 21 characters\n"
+    "  SUITE_HEADING_TITLE        report heading, 40 characters\n"
+    "  SUITE_HEADING_INSTITUTION  report heading, 40 characters\n"
+    "  SUITE_SCREEN               set by the terminal screen manager; never set it yourself",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const platform::CommandLineResult command_line =
+        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+    if (!command_line.line) return command_line.exit_status;
+    if (!command_line.line->operands.empty()) {
+        std::cerr << "cashplan: unexpected argument " << command_line.line->operands.front() << "\n"
+                  << platform::usage_text(usage);
+        return 2;
+    }
     // Started at a terminal: run under the screen manager instead of
     // printing raw commands.
     platform::relaunch_under_screen_manager_if_terminal(argc, argv);
