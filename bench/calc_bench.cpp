@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "channel/channel.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
@@ -145,18 +144,15 @@ void BM_CalculateGeneratedForms(benchmark::State& state) {
     write_forms(folder.dir(), static_cast<int>(state.range(0)));
     static planner::PlannerData m;  // large: kept out of the stack
     set_up_model(m);
-    channel::MemoryTransport t;
-    channel::Channel ch(t);
-    try {
-        planner::calculate_cash_flow(m, ch);  // no notice may wait for a key
-    } catch (const channel::ChannelClosed&) {
-        const std::string why = "a notice was shown: " + m.calc.skipped.first.str();
+    const planner::Notices notices = planner::calculate_cash_flow(m);  // generated forms give no notice
+    if (!notices.empty()) {
+        const std::string why = "a notice was found: " + notices.front().line1;
         state.SkipWithError(why.c_str());
         for (auto _ : state) {}
         return;
     }
     for (auto _ : state) {
-        planner::calculate_cash_flow(m, ch);
+        planner::calculate_cash_flow(m);
         benchmark::DoNotOptimize(m.calc.home_final(10));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -172,11 +168,9 @@ void BM_CalculationAgainstRawSplit(benchmark::State& state) {
     const fs::path path = folder.dir() / "DECFOR.TXT";
     static planner::PlannerData m;
     set_up_model(m);
-    channel::MemoryTransport t;
-    channel::Channel ch(t);
     double calc = 0, split = 0;
     for (auto _ : state) {
-        calc += median_seconds(3, [&] { planner::calculate_cash_flow(m, ch); });
+        calc += median_seconds(3, [&] { planner::calculate_cash_flow(m); });
         split += median_seconds(3, [&] { benchmark::DoNotOptimize(read_and_split_raw(path)); });
     }
     state.counters["x_raw_split"] = calc / split;
@@ -224,10 +218,8 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
     m.files.decision_forms.assign("S:DECFOR.TXT");
     m.files.future_transactions.assign("S:DECFOR.FUT");
     m.files.other_forms.assign("S:DECFOR.OTH");
-    channel::MemoryTransport t;
-    channel::Channel ch(t);
     for (auto _ : state) {
-        planner::calculate_cash_flow(m, ch);
+        planner::calculate_cash_flow(m);
         benchmark::DoNotOptimize(m.calc.home_final(10));
     }
     state.counters["peak_rss_kb"] = static_cast<double>(peak_rss_kb());

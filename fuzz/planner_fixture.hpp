@@ -51,16 +51,14 @@ inline void require_finite_results(const planner::CalcState& calc) {
     }
 }
 
-// Replies for screens the loaders show (notices): Esc, again and again.
+// Replies for the screens the forms list shows: Esc, again and again.
 inline std::vector<std::string> escape_replies(int count = 64) { return std::vector<std::string>(count, "ESC"); }
 
-// One calculation with every notice answered by Esc; a forms file the
-// loaders refuse outright is a clear refusal, anything else must stay finite.
-inline void calculate_and_check(planner::PlannerModel& model) {
-    channel::MemoryTransport transport(escape_replies());
-    channel::Channel ch(transport);
+// One calculation; a forms file the loaders refuse outright is a clear
+// refusal, anything else must stay finite.
+inline void calculate_and_check(planner::PlannerData& model) {
     try {
-        planner::calculate_cash_flow(model, ch);
+        (void)planner::calculate_cash_flow(model);
     } catch (const platform::FileError&) {
         return;
     }

@@ -109,23 +109,21 @@ Result load_estimates() {
     return {};
 }
 
-// The calculation with whatever the forms files hold; notices answered with Esc.
+// The calculation with whatever the forms files hold.
 Result calculate() {
     static planner::PlannerModel model;
     model = planner::PlannerModel{};
     planner::load_estimates(model.files.estimates.view(), model.estimates);
     planner::load_company_data(model.files.company_data.view(), model.company);
     planner::build_name_table(model.company, model.names);
-    channel::MemoryTransport transport(std::vector<std::string>(16, "ESC"));
-    channel::Channel ch(transport);
+    planner::Notices notices;
     try {
-        planner::calculate_cash_flow(model, ch);
+        notices = planner::calculate_cash_flow(model);
     } catch (const platform::FileError& e) {
         return {Outcome::refused, e.what()};
     }
     if (model.calc.skipped.count > 0) return {Outcome::skipped, std::string(model.calc.skipped.first.view())};
-    for (const std::string& c : transport.commands())
-        if (c.starts_with("DISPLAY,ERRMESS,1,=")) return {Outcome::read, c.substr(19)};
+    if (!notices.empty()) return {Outcome::read, notices.front().line1};
     return {};
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "planner/screens/menu_loop.hpp"
-#include "planner/calc/cash_flow.hpp"
+#include "planner/screens/notices.hpp"
 #include "planner/input/input_screens.hpp"
 
 namespace planner {
@@ -68,7 +68,7 @@ void input_menu(PlannerModel& model, channel::Channel& ch) {
             show_description(ch, description);
             key = read_menu_choice(ch, "ZMENU", selection);
             if (key == "ESC") {
-                calculate_cash_flow(model, ch);
+                calculate_and_show_notices(model, ch);
                 return;
             }
         } while (key == "XXX");
@@ -81,7 +81,7 @@ void input_menu(PlannerModel& model, channel::Channel& ch) {
         case 2: choose_area(model, ch, selection, chosen); break;
         case 3: edit_exchange_rates(model, ch); break;
         case 4: run_other_party_forms_menu(model, ch); break;
-        case 5: calculate_cash_flow(model, ch); return;
+        case 5: calculate_and_show_notices(model, ch); return;
         default: break;
         }
     }

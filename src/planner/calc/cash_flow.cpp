@@ -20,10 +20,10 @@ void clear_results(PlannerData& m) {
     m.company.production_units.fill(0);
 }
 
-void check_period(const PlannerData& m, channel::Channel& ch) {
+void check_period(const PlannerData& m, Notices& notices) {
     if (m.company.current_period + 1 == m.calc.forms_period) return;
-    show_notice(ch, period_mismatch_text(m.company.current_period, m.calc.forms_period),
-                "Process is meaningless. Check DECPAD forms or ask Admin.");
+    notices.push_back({period_mismatch_text(m.company.current_period, m.calc.forms_period),
+                       "Process is meaningless. Check DECPAD forms or ask Admin."});
 }
 
 void book_opening_foreign_positions(PlannerData& m) {
@@ -250,23 +250,23 @@ double tiered_interest(double x, double brk, double low_rate, double high_rate) 
     return brk * low_rate / 100 + (x - brk) * high_rate / 100;
 }
 
-void calculate_cash_flow(PlannerData& model, channel::Channel& ch) {
-    ch.send("OPEN,CFCALC.AID");
+Notices calculate_cash_flow(PlannerData& model) {
+    Notices notices;
     clear_results(model);
 
-    load_decision_forms(model, ch);
-    load_future_transactions(model, ch);
-    load_other_party_forms(model, ch);
-    show_skipped_records(model.calc.skipped, ch);
+    load_decision_forms(model, notices);
+    load_future_transactions(model, notices);
+    load_other_party_forms(model);
+    note_skipped_records(model.calc.skipped, notices);
 
-    check_period(model, ch);
+    check_period(model, notices);
     book_opening_foreign_positions(model);
     work_out_foreign_positions(model);
     work_out_local_currencies(model);
     work_out_home_currency_columns(model);
     work_out_home_office_currency(model);
     work_out_home_final(model);
-    ch.send("CLOSE");
+    return notices;
 }
 
 }  // namespace planner

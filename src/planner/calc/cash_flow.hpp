@@ -1,7 +1,7 @@
 // The cash-flow calculation engine.
 #pragma once
 
-#include "channel/channel.hpp"
+#include "planner/calc/calc_notices.hpp"
 #include "planner/data/currency_slots.hpp"
 #include "planner/data/planner_data.hpp"
 #include "shared/table.hpp"
@@ -10,8 +10,9 @@ namespace planner {
 
 // Clears the results, books the decision forms, the future transactions and
 // the other parties' forms, then works out totals, conversions, interest,
-// values of holdings, supplier credit and final cash. Writes no file.
-void calculate_cash_flow(PlannerData& model, channel::Channel& ch);
+// values of holdings, supplier credit and final cash. Writes no file and
+// shows nothing: returns the notices it found, in the order to show them.
+Notices calculate_cash_flow(PlannerData& model);
 
 // Interest on x >= 0: the low rate up to the break, the high rate above it.
 double tiered_interest(double x, double brk, double low_rate, double high_rate);

@@ -52,9 +52,7 @@ std::optional<int> read_header(PlannerData& m, const std::string& file, std::str
     return *last_n;
 }
 
-void report_missing_forms(channel::Channel& ch) {
-    show_notice(ch, "No decision forms were found. Process is meaningless.", "Use DECPAD first.");
-}
+const Notice missing_forms{"No decision forms were found. Process is meaningless.", "Use DECPAD first."};
 
 }  // namespace
 
@@ -70,10 +68,10 @@ void book_decision_form(PlannerData& model, std::string_view file_name, int reco
     }
 }
 
-void load_decision_forms(PlannerData& model, channel::Channel& ch) {
+void load_decision_forms(PlannerData& model, Notices& notices) {
     const std::string name(model.files.decision_forms.view());
     if (!platform::file_exists(name)) {
-        report_missing_forms(ch);
+        notices.push_back(missing_forms);
         return;
     }
     RecordStream file(name, decision_form_length);

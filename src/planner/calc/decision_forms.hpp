@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "channel/channel.hpp"
+#include "planner/calc/calc_notices.hpp"
 #include "planner/data/planner_data.hpp"
 
 namespace planner {
@@ -12,8 +12,8 @@ namespace planner {
 inline constexpr std::size_t decision_form_length = 140;
 
 // Reads the header (forms_period, forms_company, printer_codes) and books
-// every form of records 2..N. A missing file is reported and books nothing.
-void load_decision_forms(PlannerData& model, channel::Channel& ch);
+// every form of records 2..N. A missing file is a notice and books nothing.
+void load_decision_forms(PlannerData& model, Notices& notices);
 
 // Books one form record by its code (positions 2-3); unknown codes are
 // skipped. A form that cannot be booked is counted in model.calc.skipped.

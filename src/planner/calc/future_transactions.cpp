@@ -99,11 +99,9 @@ constexpr TransactionCode transaction_codes[] = {
     {"FH7 ", book_hedging},
 };
 
-void report_missing_transactions(channel::Channel& ch) {
-    std::string line1 = "Future transactions file was not found, process may be";
-    line1.resize(57, ' ');
-    show_notice(ch, line1, "meaningless. Ask administrator to load data.");
-}
+// The first line is blank-padded to 57 as the notice screen has always shown it.
+const Notice missing_transactions{"Future transactions file was not found, process may be   ",
+                                  "meaningless. Ask administrator to load data."};
 
 }  // namespace
 
@@ -119,10 +117,10 @@ void book_future_transaction(PlannerData& model, std::string_view file_name, int
     }
 }
 
-void load_future_transactions(PlannerData& model, channel::Channel& ch) {
+void load_future_transactions(PlannerData& model, Notices& notices) {
     const std::string name(model.files.future_transactions.view());
     if (!platform::file_exists(name)) {
-        report_missing_transactions(ch);
+        notices.push_back(missing_transactions);
         return;
     }
     RecordStream file(name, future_transaction_length);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "channel/channel.hpp"
+#include "planner/calc/calc_notices.hpp"
 #include "planner/data/planner_data.hpp"
 
 namespace planner {
@@ -12,8 +12,8 @@ namespace planner {
 inline constexpr std::size_t future_transaction_length = 190;
 
 // Books the transactions of records 2..N that concern forms_period and
-// forms_company. A missing file is reported and books nothing.
-void load_future_transactions(PlannerData& model, channel::Channel& ch);
+// forms_company. A missing file is a notice and books nothing.
+void load_future_transactions(PlannerData& model, Notices& notices);
 
 // Books one transaction record by its four-character code; "XXXX", "FL1 "
 // and unknown codes are skipped.

@@ -228,7 +228,7 @@ void book_other_party_form(PlannerData& model, const std::string& file, int r, s
 
 }  // namespace
 
-void load_other_party_forms(PlannerData& model, channel::Channel&) {
+void load_other_party_forms(PlannerData& model) {
     const std::string name = shared::trim_blanks(model.files.other_forms.view());
     if (!platform::file_exists(name)) return;
     platform::TextRecordFile file(name, form_record_length);

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "planner/screens/menu_loop.hpp"
-#include "planner/calc/calc_notices.hpp"
+#include "planner/screens/notices.hpp"
 #include "planner/input/input_screens.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
 #include "planner/input/other_forms_editors.hpp"

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "channel/channel.hpp"
 #include "planner/data/planner_data.hpp"
 
 namespace calc_test {
@@ -91,7 +90,5 @@ inline std::string first_skipped(const planner::PlannerData& m) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
-
-inline std::vector<std::string> commands(const channel::MemoryTransport& t) { return t.commands(); }
 
 }  // namespace calc_test

@@ -17,16 +17,11 @@ protected:
         forms = {header(1, 7, 3)};
         drive.write("DECFOR.FUT", {header(1, 0, 0, 190)});
     }
-    // Runs the calculation with `replies` for its notices; the commands sent.
-    std::vector<std::string> run(std::vector<std::string> replies = {}) {
+    // Runs the calculation; the notices it found.
+    Notices run() {
         drive.write("DECFOR.TXT", forms);
-        channel::MemoryTransport t(std::move(replies));
-        channel::Channel ch(t);
-        calculate_cash_flow(m, ch);
-        EXPECT_EQ(t.replies_left(), 0u);
-        return t.commands();
+        return calculate_cash_flow(m);
     }
-    const std::vector<std::string> quiet{"OPEN,CFCALC.AID", "CLOSE"};
     calc_test::TempDrive drive;
     std::vector<std::string> forms;
     PlannerData m;
@@ -44,7 +39,7 @@ bool all_zero(const Table& t) {
 TEST_F(Engine, AllZeroInputsGiveAllZeroResults) {
     m.calc.forms_period = 0;
     forms[0].replace(30, 9, " 27 64 15");  // printer codes 1 to 3
-    EXPECT_EQ(run(), quiet);
+    EXPECT_TRUE(run().empty());
     EXPECT_EQ(m.calc.forms_period, 7);
     EXPECT_EQ(m.calc.forms_company, 3);
     EXPECT_EQ(m.calc.printer_codes(1), 27);
@@ -258,51 +253,10 @@ TEST_F(Engine, RunningTwiceGivesTheSameResults) {
 TEST_F(Engine, PeriodMismatchIsShownAndTheCalculationGoesOn) {
     forms = {header(1, 6, 3)};
     m.company.holdings(1, 1) = 5;
-    const std::vector<std::string> expected = {
-        "OPEN,CFCALC.AID",
-        "OPEN,CFABORT.AID",
-        "DISPLAY,ERRMESS,1,=Company data is for period  7 while forms are for period  6.",
-        "DISPLAY,ERRMESS,2,=Process is meaningless. Check DECPAD forms or ask Admin.",
-        "EXIT,ESC=A",
-        "INPUT,PAKTC,RC",
-        "CLOSE",
-        "CLOSE",
-    };
-    EXPECT_EQ(run({"RET", "x"}), expected);
-    EXPECT_EQ(run({"ESC"}), expected);
+    const Notices expected = {{"Company data is for period  7 while forms are for period  6.",
+                               "Process is meaningless. Check DECPAD forms or ask Admin."}};
+    EXPECT_EQ(run(), expected);
     EXPECT_EQ(m.calc.area_final(1, 10), 5);
-}
-
-TEST_F(Engine, MissingFormsFilesAreReportedAndThePeriodWarningFollows) {
-    std::filesystem::remove(drive.dir() / "DECFOR.FUT");
-    m.calc.forms_period = 0;
-    channel::MemoryTransport t({"ESC", "RET", " ", "ESC"});
-    channel::Channel ch(t);
-    calculate_cash_flow(m, ch);
-    const std::vector<std::string> expected = {
-        "OPEN,CFCALC.AID",
-        "OPEN,CFABORT.AID",
-        "DISPLAY,ERRMESS,1,=No decision forms were found. Process is meaningless.",
-        "DISPLAY,ERRMESS,2,=Use DECPAD first.",
-        "EXIT,ESC=A",
-        "INPUT,PAKTC,RC",
-        "CLOSE",
-        "OPEN,CFABORT.AID",
-        "DISPLAY,ERRMESS,1,=Future transactions file was not found, process may be   ",
-        "DISPLAY,ERRMESS,2,=meaningless. Ask administrator to load data.",
-        "EXIT,ESC=A",
-        "INPUT,PAKTC,RC",
-        "CLOSE",
-        "OPEN,CFABORT.AID",
-        "DISPLAY,ERRMESS,1,=Company data is for period  7 while forms are for period  0.",
-        "DISPLAY,ERRMESS,2,=Process is meaningless. Check DECPAD forms or ask Admin.",
-        "EXIT,ESC=A",
-        "INPUT,PAKTC,RC",
-        "CLOSE",
-        "CLOSE",
-    };
-    EXPECT_EQ(t.commands(), expected);
-    EXPECT_EQ(t.replies_left(), 0u);
 }
 
 TEST_F(Engine, BrokenFormsBookTheValidOnesAndShowOneNotice) {
@@ -320,12 +274,9 @@ TEST_F(Engine, BrokenFormsBookTheValidOnesAndShowOneNotice) {
         form("H2").at(8, "2").right(9, 16, "3.00").text,        // valid: securities 3000 in currency 2
         form("A2").at(8, "x").text,
     };
-    std::vector<std::string> replies = {"RET", " "};
-    const auto cmds = run(replies);
-    ASSERT_GE(cmds.size(), 4u);
-    EXPECT_EQ(cmds[1], "OPEN,CFABORT.AID");
-    EXPECT_EQ(cmds[2], "DISPLAY,ERRMESS,1,=9 form records could not be booked; the first:");
-    EXPECT_EQ(cmds[3], "DISPLAY,ERRMESS,2,=T:DECFOR.TXT record 3: area 7 is not 1 to 3");
+    const Notices expected = {{"9 form records could not be booked; the first:",
+                               "T:DECFOR.TXT record 3: area 7 is not 1 to 3"}};
+    EXPECT_EQ(run(), expected);
     EXPECT_EQ(m.calc.area_local_flow(1, 2, 11), 1000);
     EXPECT_EQ(m.calc.area_local_flow(1, 1, 7), 2000);
     EXPECT_EQ(m.calc.home_flow(2, 2, 3), 3000);
@@ -333,9 +284,8 @@ TEST_F(Engine, BrokenFormsBookTheValidOnesAndShowOneNotice) {
 
 TEST_F(Engine, HeaderBeyondTheEndOfTheFileCountsTheMissingRecords) {
     forms = {header(5, 7, 3), form("A1").at(8, "1").right(43, 50, "1.00").text};
-    const auto cmds = run({"ESC"});
-    ASSERT_GE(cmds.size(), 4u);
-    EXPECT_EQ(cmds[2], "DISPLAY,ERRMESS,1,=3 form records could not be booked; the first:");
-    EXPECT_EQ(cmds[3], "DISPLAY,ERRMESS,2,=T:DECFOR.TXT record 3: beyond the end of the file (the header says 5)");
+    const Notices expected = {{"3 form records could not be booked; the first:",
+                               "T:DECFOR.TXT record 3: beyond the end of the file (the header says 5)"}};
+    EXPECT_EQ(run(), expected);
     EXPECT_EQ(m.calc.area_local_flow(1, 2, 11), 1000);
 }

@@ -24,14 +24,12 @@ protected:
         std::vector<std::string> records{std::string(9, ' ') + std::to_string(forms.size() + 1)};
         records.insert(records.end(), forms.begin(), forms.end());
         drive.write("DECFOR.OTH", records);
-        load_other_party_forms(m, ch);
+        load_other_party_forms(m);
     }
     double home(int c, int side, int line) const { return m.calc.home_flow(c, side, line); }
 
     calc_test::TempDrive drive;
     PlannerData m;
-    channel::MemoryTransport t;
-    channel::Channel ch{t};
 };
 
 // The annuity of 1000 (thousands) at 2.5% over 4 periods is 265818.
@@ -167,18 +165,17 @@ TEST_F(OtherPartyBooking, UnusableFormsAreSkippedAndReported) {
 
 TEST_F(OtherPartyBooking, CountBelowOneIsReported) {
     drive.write("DECFOR.OTH", {std::string(9, ' ') + "0", "L1 3991  100.00"});
-    load_other_party_forms(m, ch);
+    load_other_party_forms(m);
     EXPECT_EQ(home(1, 2, 6), 0);
     EXPECT_EQ(m.calc.skipped.count, 1);
     EXPECT_EQ(calc_test::first_skipped(m), "T:DECFOR.OTH record 1: the number of the last form record is below 1");
 }
 
 TEST_F(OtherPartyBooking, NoFileOrNoFormsBooksNothing) {
-    load_other_party_forms(m, ch);
+    load_other_party_forms(m);
     book({});
     for (double v : m.calc.home_flow) EXPECT_EQ(v, 0);
     EXPECT_EQ(m.calc.skipped.count, 0);
-    EXPECT_TRUE(t.commands().empty());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel.hpp"
 #include "planner/data/planner_data.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
@@ -118,15 +117,12 @@ Outcome run_both(const refcalc::Scenario& s, const Drive& drive) {
     model->files.decision_forms.assign("T:DECFOR.TXT");
     model->files.future_transactions.assign("T:DECFOR.FUT");
     model->files.other_forms.assign("T:DECFOR.OTH");
-    // Every notice is answered with Esc.
-    channel::MemoryTransport screen(std::vector<std::string>(32, "ESC"));
-    channel::Channel ch(screen);
     Outcome run;
     refcalc::Result ref = refcalc::calculate(s.company, s.estimates,
                                              {drive.dir() / "DECFOR.TXT", drive.dir() / "DECFOR.FUT",
                                               drive.dir() / "DECFOR.OTH"});
     try {
-        planner::calculate_cash_flow(*model, ch);
+        (void)planner::calculate_cash_flow(*model);
     } catch (const std::exception& ex) {
         run.engine_error = ex.what();
         return run;
@@ -136,7 +132,7 @@ Outcome run_both(const refcalc::Scenario& s, const Drive& drive) {
     // A second run on the same model (conversion switches and header values
     // as the first left them) must give the same results.
     try {
-        planner::calculate_cash_flow(*model, ch);
+        (void)planner::calculate_cash_flow(*model);
     } catch (const std::exception& ex) {
         run.engine_error = std::string("second run: ") + ex.what();
         return run;
@@ -235,9 +231,7 @@ TEST(DifferentialCalculation, CountsFarPastTheEndOfThreeFilesStopAtTheLargestCou
     model->files.decision_forms.assign("T:DECFOR.TXT");
     model->files.future_transactions.assign("T:DECFOR.FUT");
     model->files.other_forms.assign("T:DECFOR.OTH");
-    channel::MemoryTransport screen(std::vector<std::string>(8, "ESC"));
-    channel::Channel ch(screen);
-    planner::calculate_cash_flow(*model, ch);
+    (void)planner::calculate_cash_flow(*model);
     EXPECT_EQ(model->calc.skipped.count, std::numeric_limits<int>::max());
     EXPECT_EQ(model->calc.skipped.first.str().substr(0, 22), "T:DECFOR.TXT record 2:");
 }
@@ -255,9 +249,7 @@ TEST(DifferentialCalculation, EngineMatchesReferenceOnTheSampleCompany) {
     model->files.future_transactions.assign("T:DECFOR.FUT");
     model->files.other_forms.assign("T:DECFOR.OTH");
     const planner::CompanyData loaded = model->company;
-    channel::MemoryTransport screen(std::vector<std::string>(8, "ESC"));
-    channel::Channel ch(screen);
-    planner::calculate_cash_flow(*model, ch);
+    (void)planner::calculate_cash_flow(*model);
     ::unsetenv("SUITE_DRIVE_T");
     auto ref = refcalc::calculate(loaded, model->estimates,
                                   {dir / "DECFOR.TXT", dir / "DECFOR.FUT", dir / "DECFOR.OTH"});
