@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     channel::MemoryTransport transport(lines);
+    transport.check_reads(false);  // the reads are picked at random, not by the reply table
     channel::Channel ch(transport);
     try {
         for (std::size_t i = 0;; ++i) {

@@ -11,7 +11,7 @@
 #include "scrmgr/frame_stream.hpp"
 #include "scrmgr/headless.hpp"
 #include "scrmgr/manager.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 
 namespace {
 
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)scrmgr::describe(event);
         if (event.kind != scrmgr::StreamEvent::Kind::command) return 0;
         commands.push_back(event.text);
-        const scrmgr::ReplyShape shape = scrmgr::reply_shape(event.text);
-        (void)scrmgr::command_item(event.text, 1);
-        return scrmgr::has_two_replies(shape) ? 2 : (shape == scrmgr::ReplyShape::none ? 0 : 1);
+        const channel::ReplyShape shape = channel::reply_shape(event.text);
+        (void)channel::command_item(event.text, 1);
+        return channel::has_two_replies(shape) ? 2 : (shape == channel::ReplyShape::none ? 0 : 1);
     });
     const std::size_t piece = size > 0 ? 1 + data[0] % 16 : 1;
     for (std::size_t at = 0; at < bytes.size(); at += piece) stream.feed(bytes.substr(at, piece));

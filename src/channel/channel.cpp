@@ -78,7 +78,28 @@ bool MemoryTransport::read_line(std::string& line) {
 
 std::vector<std::string> MemoryTransport::commands() const { return decode_frames(out_); }
 
+void Channel::mismatch(const std::string& what) const {
+    if (t_.checks_reads()) throw ReadMismatch(what);
+}
+
+void Channel::await_replies_of(std::string_view command) {
+    if (awaited_ != ReplyShape::none)
+        mismatch("\"" + std::string(command) + "\" sent before the replies to the command before it were read");
+    awaited_ = reply_shape(command);
+    first_read_ = false;
+}
+
+void Channel::note_read(std::string_view line) {
+    if (awaited_ == ReplyShape::none) return;
+    if (!first_read_ && second_reply_follows(awaited_, line)) {
+        first_read_ = true;
+        return;
+    }
+    awaited_ = ReplyShape::none;
+}
+
 void Channel::send(std::string_view command) {
+    await_replies_of(command);
     std::string frame;
     frame.reserve(command.size() + 4);
     frame += frame_prefix;
@@ -105,11 +126,28 @@ void Channel::begin_read() {
 }
 
 std::string Channel::read_line() {
+    if (awaited_ == ReplyShape::none) mismatch("a reply read that no command sent gives");
     begin_read();
     std::string line;
     if (!t_.read_line(line)) throw ChannelClosed("input from the screen manager ended");
+    note_read(line);
     return line;
 }
+
+Reply Channel::read_reply() {
+    const ReplyShape shape = awaited_;
+    Reply reply{read_line(), std::nullopt};
+    if (second_reply_follows(shape, reply.first)) reply.second = read_line();
+    return reply;
+}
+
+std::string Reply::key() const { return padded(first, 3); }
+
+std::string Reply::text(std::size_t width) const { return padded(second.value_or(std::string()), width); }
+
+std::optional<double> Reply::real() const { return second ? parse_real(*second) : std::nullopt; }
+
+std::optional<int> Reply::whole() const { return second ? parse_int(*second) : std::nullopt; }
 
 std::string Channel::read_key() { return padded(read_line(), 3); }
 
@@ -198,27 +236,6 @@ std::optional<int> parse_int(std::string_view text) {
     auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return v;
-}
-
-std::vector<std::string> decode_frames(std::string_view bytes, std::string* outside) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes.substr(i, frame_prefix.size()) == frame_prefix) {
-            i += frame_prefix.size();
-            std::string cmd;
-            while (i < bytes.size() && bytes[i] != frame_suffix) {
-                if (bytes[i] != '\r' && bytes[i] != '\n') cmd += bytes[i];
-                ++i;
-            }
-            if (i < bytes.size()) ++i;  // suffix
-            out.push_back(std::move(cmd));
-        } else {
-            if (outside && bytes[i] != '\r' && bytes[i] != '\n') *outside += bytes[i];
-            ++i;
-        }
-    }
-    return out;
 }
 
 }  // namespace channel

@@ -2,6 +2,10 @@
 // key codes and field values in, one reply line per value.
 #pragma once
 
+#include "channel/commands.hpp"
+#include "channel/frames.hpp"
+#include "channel/keys.hpp"
+
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -10,10 +14,6 @@
 #include <vector>
 
 namespace channel {
-
-inline constexpr char frame_suffix = '\x01';
-inline constexpr std::string_view frame_prefix = "\x13\xFF\x01";
-inline constexpr std::size_t max_line = 79;
 
 // The screen manager went away: standard input ended or standard output
 // was closed. Programs stop at once without writing any data file.
@@ -30,6 +30,15 @@ public:
     virtual void flush() = 0;                        // throws ChannelClosed
     // One reply line without its line end; false at end of input.
     virtual bool read_line(std::string& line) = 0;
+    // Whether a read that does not follow the reply table is a fault to
+    // report (tests) rather than one to let pass (a running program).
+    virtual bool checks_reads() const { return false; }
+};
+
+// A program read what the reply table does not give, or sent its next
+// command before reading all it gives (raised only by checking transports).
+struct ReadMismatch : std::logic_error {
+    using std::logic_error::logic_error;
 };
 
 // Standard output (fd 1) and standard input (fd 0), unbuffered reads so a
@@ -58,10 +67,26 @@ public:
     // The commands written so far, unframed, in order.
     std::vector<std::string> commands() const;
     std::size_t replies_left() const { return replies_.size(); }
+    // Every read is checked against the reply table unless this turns it off
+    // (for tests of the bare line readers).
+    void check_reads(bool on) { checks_ = on; }
+    bool checks_reads() const override { return checks_; }
 
 private:
     std::deque<std::string> replies_;
     std::string out_;
+    bool checks_ = true;
+};
+
+// The replies to one command, read as the reply table gives them.
+struct Reply {
+    std::string first;                  // the key, or the only value
+    std::optional<std::string> second;  // what the table gives after that first line
+
+    std::string key() const;                    // the first line as a key code (3 characters)
+    std::string text(std::size_t width) const;  // the second line, blank-padded or cut; blanks when none
+    std::optional<double> real() const;         // the second line as a number, if it is one
+    std::optional<int> whole() const;           // the second line as a whole number, if it is one
 };
 
 class Channel {
@@ -71,7 +96,12 @@ public:
     // Writes one command record.
     void send(std::string_view command);
 
-    // Reply readers. Each first ends the current output line and flushes.
+    // The replies to the last command sent, as many lines as the reply
+    // table gives it (after INPUT: the key and, unless Esc, the value).
+    Reply read_reply();
+
+    // Readers of a single reply line. Each first ends the current output
+    // line and flushes.
     std::string read_key();               // first 3 characters, blank-padded
     std::string read_text(std::size_t width);  // first width characters, blank-padded
     std::optional<double> read_real();    // nullopt when the line is not a number
@@ -90,7 +120,12 @@ public:
 
 private:
     void begin_read();
+    void await_replies_of(std::string_view command);
+    void note_read(std::string_view line);
+    void mismatch(const std::string& what) const;
     Transport& t_;
+    ReplyShape awaited_ = ReplyShape::none;  // the replies of the last command still to read
+    bool first_read_ = false;                // of those, the first line is read
     bool first_record_ = true;
     bool line_ended_ = false;  // the last line end written still stands for the next one
 };
@@ -109,10 +144,5 @@ std::string real_field(double value);     // right-aligned in 24, 15 significant
 // and values too large for a double.
 std::optional<double> parse_real(std::string_view text);
 std::optional<int> parse_int(std::string_view text);
-
-// Splits a byte stream into the commands framed in it (line ends inside a
-// frame are dropped). Bytes outside frames are returned in `outside` when
-// it is given (line ends excluded).
-std::vector<std::string> decode_frames(std::string_view bytes, std::string* outside = nullptr);
 
 }  // namespace channel

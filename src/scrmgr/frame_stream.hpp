@@ -2,6 +2,8 @@
 // outside frames and runs of empty lines, in the order they arrive.
 #pragma once
 
+#include "channel/frames.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ struct StreamEvent {
 // empty lines of the screen.
 using EventHandler = std::function<int(const StreamEvent&)>;
 
-class FrameStream {
+class FrameStream : private channel::FrameSink {
 public:
     explicit FrameStream(EventHandler handler) : handler_(std::move(handler)) {}
     // Decodes what arrived; a frame split across calls is completed later.
@@ -30,16 +32,14 @@ public:
     void finish();
 
 private:
-    void emit_command();
+    void command(std::string text) override;
+    void outside(std::string_view bytes) override;
+    void line_end() override { ++line_ends_; }
     void start_content();
-    void flush_outside();
     void flush_line_ends();
 
     EventHandler handler_;
-    enum class State { outside, prefix1, prefix2, in_frame };
-    State state_ = State::outside;
-    std::string command_;
-    std::string outside_;
+    channel::FrameDecoder decoder_;
     int line_ends_ = 0;
     int reads_ = 0;
     bool seen_content_ = false;

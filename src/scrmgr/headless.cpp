@@ -2,7 +2,7 @@
 
 #include "platform/process.hpp"
 #include "scrmgr/frame_stream.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 #include "scrmgr/reply_script.hpp"
 
 #include <cerrno>
@@ -17,8 +17,8 @@ void decode_output(std::string_view bytes, std::ostream& out) {
         out << describe(e) << '\n';
         if (e.kind != StreamEvent::Kind::command) return 0;
         // Without the replies we cannot tell whether a second read follows.
-        ReplyShape shape = reply_shape(e.text);
-        return shape == ReplyShape::none ? 0 : 1;
+        channel::ReplyShape shape = channel::reply_shape(e.text);
+        return shape == channel::ReplyShape::none ? 0 : 1;
     });
     stream.feed(bytes);
     stream.finish();
@@ -44,11 +44,11 @@ public:
 
     // Answers one command as the reply table says; the number of replies sent.
     int answer(std::string_view command) {
-        ReplyShape shape = reply_shape(command);
-        if (shape == ReplyShape::none) return 0;
+        channel::ReplyShape shape = channel::reply_shape(command);
+        if (shape == channel::ReplyShape::none) return 0;
         std::optional<std::string> first = send_next();
         if (!first) return 0;
-        if (!second_reply_follows(shape, *first)) return 1;
+        if (!channel::second_reply_follows(shape, *first)) return 1;
         return send_next() ? 2 : 1;
     }
 

@@ -2,7 +2,7 @@
 
 #include "channel/channel.hpp"
 #include "scrmgr/manager_text.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,13 +18,13 @@ std::string_view after_first_comma(std::string_view command) {
 
 // The replies always match the reply table, whatever went wrong inside.
 std::vector<std::string> conform(std::string_view command, std::vector<std::string> replies) {
-    ReplyShape shape = reply_shape(command);
-    if (shape == ReplyShape::none) return {};
-    if (replies.empty()) replies.push_back(has_two_replies(shape) && shape != ReplyShape::name_and_index &&
-                                                   shape != ReplyShape::row_and_column
+    channel::ReplyShape shape = channel::reply_shape(command);
+    if (shape == channel::ReplyShape::none) return {};
+    if (replies.empty()) replies.push_back(channel::has_two_replies(shape) && shape != channel::ReplyShape::name_and_index &&
+                                                   shape != channel::ReplyShape::row_and_column
                                                ? "ESC"
-                                               : shape == ReplyShape::one_char ? " " : "0");
-    std::size_t wanted = second_reply_follows(shape, replies[0]) ? 2 : 1;
+                                               : shape == channel::ReplyShape::one_char ? " " : "0");
+    std::size_t wanted = channel::second_reply_follows(shape, replies[0]) ? 2 : 1;
     replies.resize(wanted, "0");
     return replies;
 }
@@ -75,7 +75,7 @@ std::vector<std::string> Manager::execute(std::string_view command, KeySource& k
         // every choice. Nothing saved: the screen is simply drawn again.
         if (!saved_.empty()) state_ = saved_.back();
     } else if (word == "MODE") {
-        if (reply_shape(command) == ReplyShape::video_mode) replies = {std::to_string(video_mode_)};
+        if (channel::reply_shape(command) == channel::ReplyShape::video_mode) replies = {std::to_string(video_mode_)};
         else video_mode_ = item_number(command, 1, video_mode_);
     } else if (word == "LIBRARY") library(command);
     else if (word == "MEMO") memo_library_ = std::string(command_item(command, 1));

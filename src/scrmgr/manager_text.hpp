@@ -2,7 +2,7 @@
 #pragma once
 
 #include "channel/channel.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -10,6 +10,9 @@
 #include <string_view>
 
 namespace scrmgr {
+
+using channel::command_item;
+using channel::command_word;
 
 inline std::string padded(std::string s, std::size_t width) {
     s.resize(std::max(width, s.size()), ' ');

@@ -6,6 +6,7 @@ using namespace channel;
 
 TEST(ChannelFraming, FirstRecordHasNoLeadingLineEndAndReadsEndTheLine) {
     MemoryTransport t({"ESC"});
+    t.check_reads(false);  // MOUSE has no reply: only the line ends matter here
     Channel ch(t);
     ch.send("LIBRARY,TRAVONAK.LBR");
     ch.send("MOUSE,YES");
@@ -62,6 +63,7 @@ TEST(ChannelFraming, SuffixByteInsideATextCannotEndTheFrame) {
 
 TEST(ChannelReplies, KeyAndTextArePaddedOrCut) {
     MemoryTransport t({"RE", "RETURN", "ab", "abcdef"});
+    t.check_reads(false);
     Channel ch(t);
     EXPECT_EQ(ch.read_key(), "RE ");
     EXPECT_EQ(ch.read_key(), "RET");
@@ -88,6 +90,7 @@ TEST(ChannelReplies, NumbersAreFreeFormAndGarbageIsReported) {
 TEST(ChannelReplies, EndOfInputThrows) {
     MemoryTransport t;
     Channel ch(t);
+    ch.send("SCREEN,RC");
     EXPECT_THROW(ch.read_key(), ChannelClosed);
 }
 
@@ -124,4 +127,153 @@ TEST(ChannelDecode, SeparatesFramesFromOtherBytes) {
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[1], "BC");
     EXPECT_EQ(outside, "xy");
+}
+
+TEST(ChannelReplies, ReadReplyReadsWhatTheReplyTableGives) {
+    struct Case {
+        const char* command;
+        std::vector<std::string> replies;
+        const char* key;
+        std::optional<std::string> second;
+    };
+    const Case cases[] = {
+        {"INPUT,AMOUNT,RC", {"RET", "12.5"}, "RET", "12.5"},
+        {"INPUT,AMOUNT,RC", {"ESC", "next"}, "ESC", std::nullopt},
+        {"MENU,          2,RC", {"XXX", "3"}, "XXX", "3"},
+        {"ZMENU,          1,RC", {"ESC", "next"}, "ESC", std::nullopt},
+        {"HSMENU,INPUT/RC", {"*M*", "S1"}, "*M*", "S1"},
+        {"HSMENU,INPUT/RC", {"RET", "next"}, "RET", std::nullopt},
+        {"CURRENT", {"LISTA", "4"}, "LIS", "4"},
+        {"COORD,CUR,          1", {"ESC", "9"}, "ESC", "9"},
+        {"SCREEN,RC", {"PGD", "next"}, "PGD", std::nullopt},
+        {"YMENU", {"0", "next"}, "0  ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MemoryTransport t(c.replies);
+        Channel ch(t);
+        ch.send(c.command);
+        const Reply r = ch.read_reply();
+        EXPECT_EQ(r.key(), c.key) << c.command;
+        EXPECT_EQ(r.second, c.second) << c.command;
+    }
+}
+
+TEST(ChannelReplies, SecondLineParsedOrBlankWhenNone) {
+    MemoryTransport t({"RET", "1.5E3", "ESC"});
+    Channel ch(t);
+    ch.send("INPUT,X,RC");
+    Reply typed = ch.read_reply();
+    EXPECT_EQ(typed.real(), 1500.0);
+    EXPECT_EQ(typed.whole(), std::nullopt);
+    EXPECT_EQ(typed.text(3), "1.5");
+    ch.send("INPUT,X,RC");
+    Reply left = ch.read_reply();
+    EXPECT_TRUE(left.key() == Key::escape);
+    EXPECT_EQ(left.real(), std::nullopt);
+    EXPECT_EQ(left.text(2), "  ");
+}
+
+TEST(ChannelReplies, ReadsAgainstTheTableAreChecked) {
+    {
+        MemoryTransport t({"RET"});
+        Channel ch(t);
+        ch.send("DISPLAY,X,=1");
+        EXPECT_THROW(ch.read_key(), ReadMismatch) << "DISPLAY gives no reply";
+    }
+    {
+        MemoryTransport t({"RET", "7"});
+        Channel ch(t);
+        ch.send("INPUT,X,RC");
+        (void)ch.read_key();
+        EXPECT_THROW(ch.send("CLOSE"), ReadMismatch) << "the value after RET is still unread";
+    }
+    {
+        MemoryTransport t({"ESC", "RET", "2"});
+        Channel ch(t);
+        ch.send("MENU,          1,RC");
+        (void)ch.read_key();
+        ch.send("MENU,          1,RC");
+        (void)ch.read_key();
+        (void)ch.read_int();
+        ch.send("CLOSE");
+        EXPECT_THROW(ch.read_line(), ReadMismatch) << "both replies were read already";
+    }
+}
+
+TEST(ChannelKeys, EveryCodeNamesItsKeyAndButtonsNameNone) {
+    for (const KeyName& k : key_names) {
+        EXPECT_EQ(key_named(k.code), k.key) << k.code;
+        EXPECT_TRUE(k.code == k.key);
+        EXPECT_EQ(k.code.size(), 3u);
+    }
+    EXPECT_EQ(key_code(function_key(10)), "FK0");
+    EXPECT_TRUE(is_function_key(function_key(1)));
+    EXPECT_FALSE(is_function_key(Key::escape));
+    for (const char* button : {"001", "BAR", "GRA", "ES", "ESCX", ""}) EXPECT_EQ(key_named(button), std::nullopt) << button;
+    EXPECT_FALSE(std::string_view("ESC ") == Key::escape);
+}
+
+TEST(ChannelCommands, ShapesAndHandlersOfTheCommandTable) {
+    using S = ReplyShape;
+    using C = Command;
+    struct Case {
+        const char* command;
+        C command_kind;
+        S shape;
+    };
+    const Case cases[] = {
+        {"INPUT,AMOUNT,RC", C::input, S::key_then_value},
+        {"INPUT,LISTA/RC", C::input, S::key_then_value},
+        {"SCREEN,RC", C::screen, S::key},
+        {"SCREEN,VERIFY,+", C::screen, S::key},
+        {"SCREEN,INPUT/RC", C::screen, S::key},
+        {"SCREEN,RECOVER,C,          3", C::screen_recover, S::one_char},
+        {"RECOVER,FIELD,          2", C::recover, S::value},
+        {"CURRENT", C::current, S::name_and_index},
+        {"COORD,CUR,          1", C::coord, S::row_and_column},
+        {"ZMENU,          1,RC", C::zmenu, S::key_then_item},
+        {"MENU,          2,RC", C::menu, S::key_then_item},
+        {"YMENU", C::ymenu, S::one_number},
+        {"HSMENU,INPUT/RC", C::hsmenu_input, S::key_then_menu_code},
+        {"HSMENU,NAME,GRMNUPRI.MNU", C::hsmenu, S::none},
+        {"HSMENU,FIRST,S1", C::hsmenu, S::none},
+        {"MODE", C::mode_query, S::video_mode},
+        {"MODE,  ", C::mode_query, S::video_mode},
+        {"MODE,16", C::mode, S::none},
+        {"MODE,          3", C::mode, S::none},
+        {"EXIT=RET=V,ESC=A", C::exit, S::none},
+        {"OPTION,VERTICAL,YES", C::option_vertical, S::none},
+        {"OPTION,INITIAL", C::option, S::none},
+        {"DISPLAY,INPUT,=x", C::display, S::none},
+        {"FROB,1", C::unknown, S::none},
+        {"", C::unknown, S::none},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(command_of(c.command), c.command_kind) << c.command;
+        EXPECT_EQ(reply_shape(c.command), c.shape) << c.command;
+    }
+    EXPECT_FALSE(second_reply_follows(S::key_then_value, "ESC"));
+    EXPECT_TRUE(second_reply_follows(S::key_then_item, "XXX"));
+    EXPECT_FALSE(second_reply_follows(S::key_then_menu_code, "RET"));
+    EXPECT_TRUE(second_reply_follows(S::key_then_menu_code, "*M*"));
+}
+
+TEST(ChannelDecode, SplitAnywhereDecodesTheSame) {
+    const std::string bytes = std::string("\x13\xFF\x01" "USE,A\r\n.AID\x01\r\nab\x13\x13\xFF\x01" "CLOSE\x01\x13\xFF") + "x\x13";
+    std::string outside;
+    const std::vector<std::string> whole = decode_frames(bytes, &outside);
+    EXPECT_EQ(whole, (std::vector<std::string>{"USE,A.AID", "CLOSE"}));
+    EXPECT_EQ(outside, "ab\x13\x13\xFFx\x13");
+    for (std::size_t piece = 1; piece < bytes.size(); ++piece) {
+        struct Collect : FrameSink {
+            std::string seen;
+            void command(std::string text) override { seen += "[" + text + "]"; }
+            void outside(std::string_view b) override { seen += b; }
+            void line_end() override { seen += '|'; }
+        } collect;
+        FrameDecoder decoder;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) decoder.feed(std::string_view(bytes).substr(at, piece), collect);
+        decoder.finish(collect);
+        EXPECT_EQ(collect.seen, "[USE,A.AID]|ab\x13[CLOSE]\x13\xFFx\x13") << piece;
+    }
 }

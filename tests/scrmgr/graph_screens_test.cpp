@@ -4,7 +4,7 @@
 // instance and room for the value on the screens shown at that moment.
 #include "channel/channel.hpp"
 #include "platform/process.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 #include "scrmgr/screen_library.hpp"
 
 #include <gtest/gtest.h>
@@ -131,7 +131,7 @@ public:
 
     // Carries out a screen command; false when its screen is not defined.
     bool show(std::string_view command) {
-        const std::string word(scrmgr::command_word(command));
+        const std::string word(channel::command_word(command));
         if (word == "CLOSE") {
             if (layers_.size() > 1) layers_.pop_back();
             return true;
@@ -141,9 +141,9 @@ public:
             if (!saved_.empty()) layers_ = saved_.back();
             return true;
         }
-        const scrmgr::ScreenDef* def = lib_.screen(std::string(scrmgr::command_item(command, 1)));
+        const scrmgr::ScreenDef* def = lib_.screen(std::string(channel::command_item(command, 1)));
         if (def == nullptr) return false;
-        const bool placed = !scrmgr::command_item(command, 3).empty();
+        const bool placed = !channel::command_item(command, 3).empty();
         if (word == "MERGE") {
             if (std::find(layers_.back().begin(), layers_.back().end(), def) == layers_.back().end())
                 layers_.back().push_back(def);
@@ -217,18 +217,18 @@ bool is_plain_key(const std::string& key) {
 // One command checked against the screens shown; an empty text when it fits.
 std::string check(ShownScreens& shown, const Exchange& e, std::set<std::string>& screens_named) {
     const std::string& c = e.command;
-    const std::string word(scrmgr::command_word(c));
+    const std::string word(channel::command_word(c));
     const std::string where = " (on " + shown.names() + ")";
     if (word == "USE" || word == "OPEN" || word == "MERGE" || word == "CLOSE" || word == "SAVE" || word == "RESTORE") {
-        if (word == "USE" || word == "OPEN" || word == "MERGE") screens_named.insert(scrmgr::dos_name(scrmgr::command_item(c, 1)));
-        return shown.show(c) ? "" : "no screen file defines " + std::string(scrmgr::command_item(c, 1));
+        if (word == "USE" || word == "OPEN" || word == "MERGE") screens_named.insert(scrmgr::dos_name(channel::command_item(c, 1)));
+        return shown.show(c) ? "" : "no screen file defines " + std::string(channel::command_item(c, 1));
     }
     auto field_at = [&](std::string_view head, int item) -> std::pair<const scrmgr::FieldDef*, std::string> {
-        std::string name(scrmgr::command_item(head, item));
+        std::string name(channel::command_item(head, item));
         name = name.substr(0, name.find('/'));
         const scrmgr::FieldDef* f = shown.field(name);
         if (f == nullptr) return {nullptr, "field " + name + " is on no screen shown" + where};
-        std::string_view index_text = scrmgr::command_item(head, item + 1);
+        std::string_view index_text = channel::command_item(head, item + 1);
         int index = index_text.empty() ? 1 : channel::parse_int(index_text).value_or(0);
         if (word != "INPUT" && (index < 1 || index > f->count))
             return {nullptr, "field " + name + " has no instance " + std::to_string(index) + where};
@@ -254,7 +254,7 @@ std::string check(ShownScreens& shown, const Exchange& e, std::set<std::string>&
                    std::to_string(width->second);
         return "";
     }
-    if (word == "SCREEN" && scrmgr::command_item(c, 1) == "RECOVER") {
+    if (word == "SCREEN" && channel::command_item(c, 1) == "RECOVER") {
         auto [f, fault] = field_at(c, 2);
         if (f == nullptr) return fault;
         return f->tick ? "" : "field " + f->name + " is read as a tick but is no tick box" + where;
@@ -310,8 +310,8 @@ TEST(GraphScreens, EveryScreenAndFieldTravonalAddressesIsThereWithRoomForWhatItS
     std::set<std::string> screens_named;
     std::vector<std::string> faults;
     for (const Exchange& e : run.exchanges) {
-        if (e.command.starts_with("HSMENU,NAME,") && lib.menu(std::string(scrmgr::command_item(e.command, 2))) == nullptr)
-            faults.push_back("no menu file " + std::string(scrmgr::command_item(e.command, 2)));
+        if (e.command.starts_with("HSMENU,NAME,") && lib.menu(std::string(channel::command_item(e.command, 2))) == nullptr)
+            faults.push_back("no menu file " + std::string(channel::command_item(e.command, 2)));
         if (std::string fault = check(shown, e, screens_named); !fault.empty()) faults.push_back(e.command + ": " + fault);
     }
     std::string listed;

@@ -2,7 +2,7 @@
 #include "scrmgr/child_options.hpp"
 #include "scrmgr/frame_stream.hpp"
 #include "scrmgr/headless.hpp"
-#include "scrmgr/reply_rules.hpp"
+#include "channel/commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,33 +96,12 @@ TEST(FrameStream, SplitAnywhereDecodesTheSame) {
     std::string split;
     scrmgr::FrameStream stream([&](const scrmgr::StreamEvent& e) {
         split += scrmgr::describe(e) + "\n";
-        return e.kind == scrmgr::StreamEvent::Kind::command && scrmgr::reply_shape(e.text) != scrmgr::ReplyShape::none;
+        return e.kind == scrmgr::StreamEvent::Kind::command && channel::reply_shape(e.text) != channel::ReplyShape::none;
     });
     for (char c : t.output()) stream.feed(std::string_view(&c, 1));
     stream.finish();
     EXPECT_EQ(split, whole);
     EXPECT_NE(whole.find("[56 empty lines]"), std::string::npos);
-}
-
-TEST(ReplyRules, ShapesOfTheReplyTable) {
-    using S = scrmgr::ReplyShape;
-    const std::pair<const char*, S> cases[] = {
-        {"INPUT,AMOUNT,RC", S::key_then_value},    {"INPUT,LISTA/RC", S::key_then_value},
-        {"SCREEN,RC", S::key},                     {"SCREEN,VERIFY,+", S::key},
-        {"SCREEN,INPUT/RC", S::key},               {"SCREEN,RECOVER,C,          3", S::one_char},
-        {"RECOVER,FIELD,          2", S::value},   {"CURRENT", S::name_and_index},
-        {"COORD,CUR,          1", S::row_and_column}, {"ZMENU,          1,RC", S::key_then_item},
-        {"MENU,          2,RC", S::key_then_item}, {"YMENU", S::one_number},
-        {"HSMENU,INPUT/RC", S::key_then_menu_code}, {"HSMENU,NAME,GRMNUPRI.MNU", S::none},
-        {"HSMENU,FIRST,S1", S::none},              {"MODE", S::video_mode},
-        {"MODE,16", S::none},                      {"MODE,          3", S::none},
-        {"DISPLAY,INPUT,=x", S::none},             {"", S::none},
-    };
-    for (const auto& [command, shape] : cases) EXPECT_EQ(scrmgr::reply_shape(command), shape) << command;
-    EXPECT_FALSE(scrmgr::second_reply_follows(S::key_then_value, "ESC"));
-    EXPECT_TRUE(scrmgr::second_reply_follows(S::key_then_item, "XXX"));
-    EXPECT_FALSE(scrmgr::second_reply_follows(S::key_then_menu_code, "RET"));
-    EXPECT_TRUE(scrmgr::second_reply_follows(S::key_then_menu_code, "*M*"));
 }
 
 TEST(Options, DrivesModesAndErrors) {

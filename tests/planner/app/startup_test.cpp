@@ -168,6 +168,7 @@ TEST_F(StartupTest, EndOfInputAtEveryReadStopsWithoutWritingAnyFile) {
     for (std::size_t given = 0; given < script.size(); ++given) {
         auto m = std::make_unique<PlannerModel>();
         channel::MemoryTransport t(Commands(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(given)));
+        t.check_reads(false);  // the probe's SESSION stands for a whole session's commands
         channel::Channel c(t);
         SessionProbe::read_a_key = true;
         EXPECT_THROW(planner::run_planner(*m, c, &SessionProbe::run), channel::ChannelClosed) << given << " replies";
