@@ -165,8 +165,8 @@ void save_worksheet(channel::Channel& ch, const ChartData& chart) {
     ch.send("OPEN,ASKNAME.AID");
     ch.send("EXIT=RET=V,ESC=A");
     ch.send("INPUT,DESTIN/RC");
-    if (ch.read_key() != "ESC") {
-        const std::string typed = ch.read_text(30);
+    if (const channel::Reply reply = ch.read_reply(); reply.key() != channel::Key::escape) {
+        const std::string typed = reply.text(30);
         const std::string name(shared::without_trailing_blanks(typed));
         if (name.find_first_not_of(' ') == std::string::npos) {
             ch.send("MESSAGE,No file name given: the worksheet was not saved");

@@ -55,10 +55,12 @@ void graph_menu(channel::Channel& ch, GraphModel& model) {
         ch.send("USE,CLS.AID");
         ch.send("HSMENU,NAME,GRMNUPRI.MNU");
         ch.send("HSMENU,FIRST," + model.last_menu_code.str());
+        channel::Reply chosen;
         do {
             ch.send("HSMENU,INPUT/RC");
-        } while (ch.read_key() != "*M*");
-        model.last_menu_code.assign(ch.read_text(4));
+            chosen = ch.read_reply();
+        } while (chosen.key() != channel::Key::menu_entry);
+        model.last_menu_code.assign(chosen.text(4));
 
         const char kind = model.last_menu_code[0];
         const char number = model.last_menu_code[1];

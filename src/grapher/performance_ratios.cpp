@@ -8,6 +8,8 @@
 
 namespace grapher {
 
+using channel::Key;
+
 namespace {
 
 constexpr int block_i_first_record = 30;
@@ -72,7 +74,7 @@ void clear_ticks(RatioTicks& ticks) {
 void warn_too_many_series(channel::Channel& ch) {
     ch.send("OPEN,2MNYRT.AID");
     ch.send("INPUT,ICCPS,RC");
-    if (ch.read_key() != "ESC") (void)ch.read_text(1);
+    (void)ch.read_reply();
     // The warning window is closed on Esc too, so that no window stays open.
     ch.send("CLOSE");
 }
@@ -140,7 +142,7 @@ void performance_ratios(channel::Channel& ch, GraphModel& model) {
         ch.send("USE,RATIOS.AID");
         ch.send("EXIT,RET=N,FK0=V,ESC=A,LEA=P,RIA=N,UPA=U,DNA=D,TAB=N,BAT=P");
         ch.send("SCREEN,INPUT/RC");
-        if (ch.read_key() == "ESC") {
+        if (ch.read_key() == Key::escape) {
             ch.send("EXIT,RET=V,ESC=A");
             ch.send("OPTION,VERTICAL,NO");
             return;

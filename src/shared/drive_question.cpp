@@ -6,13 +6,10 @@ std::optional<char> ask_for_data_drive(channel::Channel& ch) {
     ch.send("OPEN,CFDD.AID");
     ch.send("EXIT,ESC=A");
     ch.send("INPUT,DRIVE,RC");
-    if (ch.read_key() == "ESC") {
-        ch.send("CLOSE");
-        return std::nullopt;
-    }
-    const std::string drive = ch.read_text(1);
+    const channel::Reply reply = ch.read_reply();
     ch.send("CLOSE");
-    return drive[0];
+    if (reply.key() == channel::Key::escape) return std::nullopt;
+    return reply.text(1)[0];
 }
 
 }  // namespace shared

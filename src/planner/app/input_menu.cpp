@@ -9,6 +9,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 constexpr std::array<std::string_view, 5> input_descriptions = {
@@ -37,11 +39,11 @@ void choose_area(PlannerModel& model, channel::Channel& ch, int input_item, int&
         std::string key;
         for (;;) {
             key = read_menu_choice(ch, "MENU", chosen);
-            if (key == "ESC" || key == "RET") break;
+            if (key == Key::escape || key == Key::enter) break;
             // The cursor moved or another key came: nothing chosen, wait again.
         }
         ch.send("CLOSE");
-        if (key == "ESC" || chosen == chooser_back) return;
+        if (key == Key::escape || chosen == chooser_back) return;
         if (chosen >= 1 && chosen <= 4) {
             if (input_item == 1)
                 edit_assumptions(model, ch, chosen);
@@ -67,12 +69,12 @@ void input_menu(PlannerModel& model, channel::Channel& ch) {
             if (selection >= 1 && selection <= 5) description.assign(input_descriptions[selection - 1]);
             show_description(ch, description);
             key = read_menu_choice(ch, "ZMENU", selection);
-            if (key == "ESC") {
+            if (key == Key::escape) {
                 calculate_and_show_notices(model, ch);
                 return;
             }
-        } while (key == "XXX");
-        if (key != "RET") continue;
+        } while (key == Key::moved);
+        if (key != Key::enter) continue;
 
         description.assign("");
         show_description(ch, description);

@@ -10,6 +10,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 constexpr std::array<std::string_view, 4> main_descriptions = {
@@ -55,12 +57,12 @@ void main_menu(PlannerModel& model, channel::Channel& ch, int& selection, int& r
         if (selection >= 1 && selection <= 4) description.assign(main_descriptions[selection - 1]);
         show_description(ch, description);
         const std::string key = read_menu_choice(ch, "ZMENU", selection);
-        if (key == "ESC") return;
-        if (key == "XXX") {
+        if (key == Key::escape) return;
+        if (key == Key::moved) {
             redraw = false;
             continue;
         }
-        if (key == "RET") {
+        if (key == Key::enter) {
             ran = 1;
             switch (selection) {
             case 1: input_menu(model, ch); break;

@@ -9,6 +9,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 constexpr std::string_view select_hint = "MESSAGE,[\x11\xC4\xD9] To Select        [Esc] to Exit";
@@ -51,9 +53,9 @@ std::string read_print_choice(PlannerModel& model, channel::Channel& ch) {
     for (;;) {
         int item = model.print_selection;
         std::string key = read_menu_choice(ch, "MENU", item);
-        if (key == "ESC") return key;
+        if (key == Key::escape) return key;
         if (item >= 1 && item <= way_back) model.print_selection = item;
-        if (key == "RET" && item >= 1 && item <= way_back) return key;
+        if (key == Key::enter && item >= 1 && item <= way_back) return key;
     }
 }
 
@@ -65,7 +67,7 @@ void run_print_menu(PlannerModel& model, channel::Channel& ch, const ReportSetup
     std::string printer_failure;
     for (;;) {
         show_print_menu(model, ch, printer_failure);
-        if (read_print_choice(model, ch) == "ESC" || model.print_selection == way_back) {
+        if (read_print_choice(model, ch) == Key::escape || model.print_selection == way_back) {
             ch.send("CLOSE");
             return;
         }

@@ -10,6 +10,9 @@
 #include "planner/app/view_lines.hpp"
 
 namespace planner {
+
+using channel::Key;
+
 namespace {
 
 constexpr int home_office = 4;
@@ -34,8 +37,7 @@ std::string_view kind_title(ViewKind kind) {
 }
 
 // "MENU,<item>,RC" and its reply. The screen manager sends the highlighted
-// item after every key but Esc; only Return chooses it, so for the other keys
-// it is read and dropped to keep the replies in step.
+// item after every key but Esc; only Return chooses it.
 struct MenuReply {
     std::string key;
     std::optional<int> item;  // set only after Return with a number
@@ -43,11 +45,8 @@ struct MenuReply {
 
 MenuReply run_menu(channel::Channel& ch, int highlighted) {
     ch.send("MENU," + channel::int_field(highlighted) + ",RC");
-    MenuReply reply{ch.read_key(), std::nullopt};
-    if (reply.key == "ESC") return reply;
-    const std::optional<int> item = ch.read_int();
-    if (reply.key == "RET") reply.item = item;
-    return reply;
+    const channel::Reply reply = ch.read_reply();
+    return {reply.key(), reply.key() == Key::enter ? reply.whole() : std::nullopt};
 }
 
 struct ViewWindow {
@@ -116,7 +115,7 @@ struct ViewsMenu {
                 ch.send("DISPLAY,AREA," + channel::int_field(a) + ",=" + model.names.area(a));
             ch.send(select_message);
             const MenuReply reply = run_menu(ch, view_area);
-            if (reply.key == "ESC") return false;
+            if (reply.key == Key::escape) return false;
             if (!reply.item) continue;
             if (*reply.item == area_back) return false;
             if (*reply.item >= 1 && *reply.item <= home_office) {
@@ -131,15 +130,16 @@ struct ViewsMenu {
     bool choose_currency() {
         ch.send("USE,CFL2C.AID," + channel::int_field(view_area + 1) + ",30");
         ch.send("COORD,CUR," + channel::int_field(view_area));
-        const int r = ch.read_int().value_or(0);
-        const int k = ch.read_int().value_or(0);
+        const channel::Reply at = ch.read_reply();
+        const int r = channel::parse_int(at.first).value_or(0);
+        const int k = at.whole().value_or(0);
         for (int c = 1; c <= 5; ++c)
             ch.send("DISPLAY,CUR," + channel::int_field(c) + ",=" + model.names.currency(c));
         ch.send("MERGE,CFCCC.AID," + channel::int_field(r) + "," + channel::int_field(k));
         ch.send("DISPLAY,CCC,=" + model.names.currency(view_area));
         ch.send(select_message);
         const MenuReply reply = run_menu(ch, view_area);
-        if (reply.key != "RET" || !reply.item) return false;
+        if (reply.key != Key::enter || !reply.item) return false;
         if (*reply.item < own_currency || *reply.item >= currency_back) return false;
         view_currency = *reply.item;
         return true;
@@ -176,11 +176,11 @@ struct ViewsMenu {
             ch.send("DISPLAY,EM,= ");
         }
         const MenuReply reply = run_menu(ch, view_kind);
-        if (reply.key == "ESC") {
+        if (reply.key == Key::escape) {
             ch.send("RESTORE");
             return Next::currency_list;
         }
-        if (reply.key != "RET") return Next::area_list;
+        if (reply.key != Key::enter) return Next::area_list;
         const int kind = reply.item.value_or(0);
         ch.send("YMENU");
         if (ch.read_int() == kind) {

@@ -5,6 +5,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 constexpr ChoiceList lists[] = {ChoiceList::areas, ChoiceList::currencies, ChoiceList::products};
@@ -62,7 +64,7 @@ bool run_payment_screen(EditorContext& c, bool lump_sum) {
     }
     for (;;) {
         c.ch.send("SCREEN,RC");
-        if (c.ch.read_key() == "ESC") {
+        if (c.ch.read_key() == Key::escape) {
             c.ch.send("CLOSE");
             return false;
         }

@@ -8,6 +8,9 @@
 #include "planner/input/input_screens.hpp"
 
 namespace planner {
+
+using channel::Key;
+
 namespace {
 
 // The value typed into GR `index`; a text that is not a number keeps the
@@ -48,10 +51,9 @@ void edit_exchange_rates(PlannerModel& model, channel::Channel& ch) {
     for (;;) {
         ch.send("SCREEN,VERIFY,RC");
         const std::string key = ch.read_key();
-        if (key != "XXX") break;
+        if (key != Key::moved) break;
         ch.send("CURRENT");
-        ch.read_text(10);
-        recover_currency_value(model, ch, ch.read_int().value_or(0));
+        recover_currency_value(model, ch, ch.read_reply().whole().value_or(0));
         rebuild_and_show(model, ch);
     }
     for (int i = 1; i <= 5; ++i) recover_currency_value(model, ch, i);

@@ -7,6 +7,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 void fill_choice_list(ChoiceList list, const shared::NameTable& names, channel::Channel& ch) {
@@ -126,7 +128,7 @@ void run_form_editor(const FormEditorSpec& recipe, PlannerModel& model, channel:
     if (!recipe.opening.empty()) ch.send(recipe.opening);
     for (;;) {
         ch.send("SCREEN,RC");
-        if (ch.read_key() == "ESC") break;
+        if (ch.read_key() == Key::escape) break;
         if (!steps_pass(recipe, ctx)) continue;
         if (recipe.complete && !recipe.complete(ctx)) continue;
         if (store_form(recipe, ctx)) break;

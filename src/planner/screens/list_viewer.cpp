@@ -7,6 +7,9 @@
 #include "shared/text.hpp"
 
 namespace planner {
+
+using channel::Key;
+
 namespace {
 
 constexpr int value_width = 14;
@@ -24,12 +27,12 @@ std::string lista_command(int row, std::string_view text) {
 }
 
 bool is_paging_key(const std::string& key) {
-    return key == "PGU" || key == "PGD" || key == "HOM" || key == "END";
+    return key == Key::page_up || key == Key::page_down || key == Key::home || key == Key::end;
 }
 
 // The keys that close the edit box and keep what was typed.
 bool keeps_typed_value(const std::string& key) {
-    return key == "RET" || is_paging_key(key) || key == "UPA" || key == "DNA";
+    return key == Key::enter || is_paging_key(key) || key == Key::up || key == Key::down;
 }
 
 struct Viewer {
@@ -52,20 +55,19 @@ struct Viewer {
     // row that shows an item.
     std::optional<int> current_row() {
         ch.send("CURRENT");
-        ch.read_text(10);
-        const std::optional<int> row = ch.read_int();
+        const std::optional<int> row = ch.read_reply().whole();
         if (!row || *row < 1 || *row > visible_rows) return std::nullopt;
         return row;
     }
 
     void page_key(const std::string& key) {
-        if (key == "PGU") {
+        if (key == Key::page_up) {
             if (first_line == 1) return;
             first_line = std::max(first_line, visible_rows + 1) - visible_rows;
-        } else if (key == "PGD") {
+        } else if (key == Key::page_down) {
             if (first_line == last_top()) return;
             first_line = std::min(first_line + visible_rows, last_top());
-        } else if (key == "HOM") {
+        } else if (key == Key::home) {
             first_line = 1;
         } else {
             first_line = last_top();
@@ -94,11 +96,11 @@ struct Viewer {
         ch.send("OPEN,CFMODI.AID," + channel::int_field(row + 5) + ",61");
         ch.send("DISPLAY,CFMODI,=" + channel::real_field(list.value(item)));
         ch.send("INPUT,CFMODI,RC");
-        const std::string key = ch.read_key();
         // The box sends its text after every key but Esc; a text that is not
         // a number keeps the old value.
-        std::optional<double> typed;
-        if (key != "ESC") typed = ch.read_real();
+        const channel::Reply reply = ch.read_reply();
+        const std::string key = reply.key();
+        const std::optional<double> typed = reply.real();
         ch.send("CLOSE");
         if (keeps_typed_value(key)) {
             if (typed) list.value(item) = *typed;
@@ -106,10 +108,10 @@ struct Viewer {
         }
         ch.send(arm_list_keys);
 
-        if (key == "UPA") {
+        if (key == Key::up) {
             if (row - 1 < 1) scroll_down_one();
             else ch.send("FIRST,LISTA," + channel::int_field(row - 1));
-        } else if (key == "DNA") {
+        } else if (key == Key::down) {
             // Past the last shown item, not past the page: a short list has
             // no item below its last row.
             if (row + 1 > visible_rows) scroll_up_one();
@@ -139,12 +141,12 @@ struct Viewer {
             ch.send("VERIFY,+,LISTA");
             ch.send("SCREEN,VERIFY,+");
             const std::string key = ch.read_key();
-            if (key == "ESC") {
+            if (key == Key::escape) {
                 picked_item = 0;
                 leave();
                 return;
             }
-            if (key == "RET" && list_mode != list_view_only) {
+            if (key == Key::enter && list_mode != list_view_only) {
                 if (const std::optional<int> row = current_row()) {
                     picked_item = first_line + *row - 1;
                     if (list_mode == list_pick_line) {
@@ -156,9 +158,9 @@ struct Viewer {
                 }
             } else if (is_paging_key(key)) {
                 page_key(key);
-            } else if (key == "LST") {
+            } else if (key == Key::past_last_row) {
                 scroll_up_one();
-            } else if (key == "FST") {
+            } else if (key == Key::before_first_row) {
                 scroll_down_one();
             }
             indicator();
@@ -215,8 +217,7 @@ void show_list_indicator(channel::Channel& ch, int first_line, int page_rows, in
     int position = 1;
     if (marker_row != no_marker_row) {
         ch.send("CURRENT");
-        ch.read_text(10);
-        position = first_line + ch.read_int().value_or(1) - 1;
+        position = first_line + ch.read_reply().whole().value_or(1) - 1;
         position = std::clamp(position, 1, std::max(item_count, 1));
     }
     const int cells = page_rows - 2;
