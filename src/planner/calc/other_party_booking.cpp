@@ -9,6 +9,7 @@
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/form_fields.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_file.hpp"
 #include "platform/files.hpp"
 #include "shared/text.hpp"
 
@@ -234,25 +235,19 @@ void load_other_party_forms(PlannerData& model) {
     platform::TextRecordFile file(name, form_record_length);
     const std::optional<std::string> header = file.next();
     if (!header) return;  // an empty file holds no forms
-    FormReader count(name, 1, *header);
-    const std::optional<int> last = whole_number(count.integer(1, 10));
-    if (!count.ok() || !last) {
-        model.calc.skipped.note(count.had_problem() ? count.describe()
-                                                    : name + " record 1: the number of forms is too large");
+    const FormsCount count = read_forms_count(name, *header);
+    if (!count.last) {
+        model.calc.skipped.note(count.problem);
         return;
     }
-    // 1 is the count of a file without forms; anything less is no count.
-    if (*last < 1) {
-        model.calc.skipped.note(name + " record 1: the number of the last form record is below 1");
-        return;
-    }
-    for (int r = 2; r <= *last; ++r) {
+    const int last = *count.last;
+    for (int r = 2; r <= last; ++r) {
         const std::optional<std::string> record = file.next();
         if (!record) {
             model.calc.skipped.note(name + " record " + std::to_string(r) +
-                                        ": beyond the end of the file (record 1 says " + std::to_string(*last) +
+                                        ": beyond the end of the file (record 1 says " + std::to_string(last) +
                                         ")",
-                                    *last - r + 1);
+                                    last - r + 1);
             break;
         }
         book_other_party_form(model, name, r, *record);

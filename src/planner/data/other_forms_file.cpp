@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "planner/data/other_forms_record.hpp"
+#include "planner/data/form_fields.hpp"
 #include "platform/files.hpp"
 #include "shared/fixed_width.hpp"
 #include "shared/text.hpp"
@@ -61,12 +61,22 @@ FormsFile::FormsFile(std::string_view dos_name) : name_(dos_name), bytes_(platfo
     if (!holds_fixed_records(bytes_)) bytes_ = as_fixed_records(bytes_);
 }
 
+FormsCount read_forms_count(std::string_view display_name, std::string_view record1) {
+    const std::string name(display_name);
+    FormReader count(name, 1, record1);
+    const std::optional<int> last = whole_number(count.integer(1, 10));
+    if (!count.ok()) return {std::nullopt, count.describe()};
+    if (!last) return {std::nullopt, name + " record 1: the number of forms is too large"};
+    if (*last < 1) return {std::nullopt, name + " record 1: the number of the last form record is below 1"};
+    return {last, {}};
+}
+
 int FormsFile::count() const {
-    std::optional<int> n = parse_iw(record(1).substr(0, 10));
-    if (!n || *n < 1)
+    const FormsCount n = read_forms_count(forms_file_display_name(name_), record(1));
+    if (!n.last)
         throw platform::FileError(forms_file_display_name(name_) +
                                   ", record 1: the number of the last form record is not readable");
-    return *n;
+    return *n.last;
 }
 
 std::string FormsFile::record(int n) const {

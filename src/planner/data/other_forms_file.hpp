@@ -8,6 +8,7 @@
 // rest of record 1, stale records beyond N) are kept as they were.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,15 @@ namespace planner {
 inline constexpr std::size_t forms_record_stride = 52;  // 50 characters and CR LF
 // The list for edit and delete has room for 70 lines.
 inline constexpr int max_stored_forms = 70;
+
+// N of record 1 (I10 in positions 1-10): the last record in use, at least 1
+// (the count of a file without forms). When it is no such number, `last` is
+// empty and `problem` says why ("A:DECFOR.OTH record 1: ...").
+struct FormsCount {
+    std::optional<int> last;
+    std::string problem;
+};
+FormsCount read_forms_count(std::string_view display_name, std::string_view record1);
 
 // The file's bytes while one operation works on them.
 class FormsFile {

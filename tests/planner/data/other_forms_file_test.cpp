@@ -182,4 +182,28 @@ TEST_F(FormsFileTest, UnreadableCountNamesFileAndRecord) {
     EXPECT_EQ(file(), forms_bytes({"  garbage", "H3 a"}));
 }
 
+// The one reader of N, for the screens and the calculation alike.
+TEST(FormsCount, ReadsAWholeNumberOfAtLeastOneOrSaysWhatIsWrong) {
+    struct Case {
+        std::string field;
+        std::optional<int> last;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"         3", 3, ""},
+        {"        +1", 1, ""},
+        {"          ", std::nullopt, "A:DECFOR.OTH record 1: the number of the last form record is below 1"},
+        {"        -2", std::nullopt, "A:DECFOR.OTH record 1: the number of the last form record is below 1"},
+        {"9999999999", std::nullopt, "A:DECFOR.OTH record 1: the number of forms is too large"},
+        {"       1.0", std::nullopt, "A:DECFOR.OTH record 1: "},
+        {"  garbage ", std::nullopt, "A:DECFOR.OTH record 1: "},
+    };
+    for (const Case& c : cases) {
+        const FormsCount n = read_forms_count("A:DECFOR.OTH", forms_test::padded(c.field));
+        EXPECT_EQ(n.last, c.last) << c.field;
+        EXPECT_TRUE(n.problem.starts_with(c.problem)) << c.field << ": " << n.problem;
+        EXPECT_EQ(n.problem.empty(), c.last.has_value()) << c.field;
+    }
+}
+
 }  // namespace
