@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -96,8 +97,76 @@ TEST(GnuplotScript, EachKindPlotsItsOwnWay) {
     // x carries the cost per unit, as XTITLE says; y the production.
     EXPECT_THAT(xy, HasSubstr("\n12.5 5000\n"));
     EXPECT_THAT(xy, HasSubstr("set xlabel 'COST/UNIT'"));
-    EXPECT_THAT(xy, HasSubstr("set ylabel 'CUMULATIVE PRODUCTION (xE+06)'"));
     EXPECT_THAT(xy, HasSubstr("set key off"));
+    EXPECT_THAT(gnuplot_script(parsed(fixture("STACKED.HSD")), "", "o"), HasSubstr("set key invert"));
+    EXPECT_THAT(bars, Not(HasSubstr("set key invert")));
+}
+
+// The points of one data block, as "x y" lines.
+std::vector<std::string> block(const std::string& script, const std::string& name) {
+    std::vector<std::string> rows;
+    std::size_t at = script.find(name + " << EOD\n");
+    if (at == std::string::npos) return rows;
+    at = script.find('\n', at) + 1;
+    for (std::size_t end; (end = script.find('\n', at)) != std::string::npos && script.substr(at, end - at) != "EOD";
+         at = end + 1)
+        rows.push_back(script.substr(at, end - at));
+    return rows;
+}
+
+TEST(GnuplotScript, XyChartShowsEachPlantAsItsOwnPointsWithoutIdlePlants) {
+    const std::string xy = gnuplot_script(parsed(fixture("PLANTS.HSD")), "", "o");
+    // Pairs of a period come in plant order; plant 3 produced nothing.
+    EXPECT_EQ(block(xy, "$xy1"), (std::vector<std::string>{"9.02 40000", "8.93 41000"}));
+    EXPECT_EQ(block(xy, "$xy2"), (std::vector<std::string>{"9.49 26000", "9.53 27000"}));
+    EXPECT_TRUE(block(xy, "$xy3").empty());
+    EXPECT_THAT(xy, Not(HasSubstr("lines")));  // never a line from one point, or plant, to the next
+    EXPECT_THAT(xy, HasSubstr("$xy1 using 1:2 with points pointtype 7 pointsize 1.3 title 'PLANT 1', "
+                              "$xy2 using 1:2 with points pointtype 5 pointsize 1.3 title 'PLANT 2'\n"));
+    EXPECT_THAT(xy, Not(HasSubstr("PLANT 3")));
+    EXPECT_THAT(xy, HasSubstr("set key outside"));  // several plants need their key, LEGENDS=0 or not
+}
+
+TEST(GnuplotScript, ScaleTitleOnlyBesideTicksScaledToIt) {
+    struct Case {
+        const char* name;
+        double first_y;
+        const char* scale_title;
+        const char* label;     // the y label expected
+        const char* first_row;  // the first data row expected
+    };
+    const Case cases[] = {
+        {"millions are divided by the scale", 249301, "(xE+06)", "'CUMULATIVE PRODUCTION (xE+06)'", "9.21 0.249301"},
+        {"amounts below the scale lose the title", 5000, "(xE+06)", "'CUMULATIVE PRODUCTION'", "12.5 5000"},
+        {"a title that names no scale is left out", 2000000, "(HUNDREDS)", "'CUMULATIVE PRODUCTION'", "12.5 2000000"},
+        {"thousands", 2000000, "(xE+03)", "'CUMULATIVE PRODUCTION (xE+03)'", "12.5 2000"},
+    };
+    for (const Case& c : cases) {
+        GraphFile g = parsed(fixture("XY.HSD"));
+        g.pair_y(1) = c.first_y;
+        if (c.first_y == 249301) {
+            g.pair_x(1) = 9.21;
+            g.pair_y(2) = 1051704;  // the largest reaches a million
+        }
+        g.y_scale_title.assign(c.scale_title);
+        const std::string script = gnuplot_script(g, "", "o");
+        EXPECT_THAT(script, HasSubstr("set ylabel " + std::string(c.label) + "\n")) << c.name;
+        EXPECT_EQ(block(script, "$xy1").at(0), c.first_row) << c.name;
+    }
+}
+
+TEST(GnuplotScript, ChartOfZerosSaysSoInsteadOfAFlatLine) {
+    for (const char* name : {"LINES.HSD", "BARS.HSD", "XY.HSD"}) {
+        GraphFile g = parsed(fixture(name));
+        for (int i = 1; i <= max_series; ++i)
+            for (int t = 1; t <= max_periods; ++t) g.value(i, t) = 0;
+        for (int k = 1; k <= max_pairs; ++k) g.pair_x(k) = g.pair_y(k) = 0;
+        const std::string script = gnuplot_script(g, "", "o");
+        EXPECT_THAT(script, HasSubstr("'NO DATA'")) << name;
+        EXPECT_THAT(script, HasSubstr("'Every value of this chart is 0.'")) << name;
+        EXPECT_THAT(script, HasSubstr("plot NaN notitle\n")) << name;
+        EXPECT_THAT(script, Not(HasSubstr("EOD"))) << name;
+    }
 }
 
 TEST(GnuplotScript, TextsFromTheFileCannotBecomeCommands) {
@@ -143,7 +212,7 @@ TEST_F(Render, EveryChartKindBecomesAnSvgAndAPng) {
         {"BARS.HSD", time_texts},
         {"STACKED.HSD", time_texts},
         {"LINES.HSD", time_texts},
-        {"XY.HSD", {"MFG COST/UNIT VS CUM. OUTPUT FOR WIDGET IN NORTHLAND", "COST/UNIT", "CUMULATIVE PRODUCTION (xE+06)"}},
+        {"XY.HSD", {"MFG COST/UNIT VS CUM. OUTPUT FOR WIDGET IN NORTHLAND", "COST/UNIT", "CUMULATIVE PRODUCTION"}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(fixture(c.fixture)), 0) << c.fixture << ": " << read_file(dir_ / "stderr.txt");
@@ -166,6 +235,26 @@ TEST_F(Render, GnuplotIsNeverTakenFromTheDataFolder) {
 TEST_F(Render, XyChartHasNoLegendKey) {
     ASSERT_EQ(run(fixture("XY.HSD")), 0);
     EXPECT_THAT(read_file(dir_ / "G1.SVG"), Not(HasSubstr("<text>ACC.PROD</text>")));
+}
+
+TEST_F(Render, PlantChartAndChartOfZerosBecomeImages) {
+    const std::string zeros = "#LEGENDS\r\n#1 SALES\r\n#VALUES\r\n#1          .00\r\n#1          .00\r\n#LABELS\r\n"
+                              "Q 1\r\nQ 2\r\n#PARAMETERS\r\nTITLE=ZEROS\r\nGRTYPE=3\r\nGRSTYLE=1\r\n#END\r\n";
+    struct Case {
+        std::string hsd;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {fixture("PLANTS.HSD"), {"PLANT 1", "PLANT 2", "PRODUCTION"}},
+        {zeros, {"NO DATA", "Every value of this chart is 0."}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_ / "G1.PNG");
+        ASSERT_EQ(run(c.hsd), 0) << read_file(dir_ / "stderr.txt");
+        EXPECT_EQ(read_file(dir_ / "G1.PNG").substr(1, 3), "PNG");
+        const std::string svg = read_file(dir_ / "G1.SVG");
+        for (const std::string& text : c.texts) EXPECT_THAT(svg, HasSubstr("<text>" + text + "</text>"));
+    }
 }
 
 TEST_F(Render, ChartWithoutPeriodsOrWithOnlyOverwideValuesStillGivesAnImage) {
