@@ -1,5 +1,6 @@
 #include "platform/process.hpp"
 
+#include "platform/locations.hpp"
 #include "platform/settings.hpp"
 
 #include <cerrno>
@@ -187,10 +188,7 @@ void relaunch_under_screen_manager_if_terminal(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::optional<std::string> manager;
-    if (!ec) {
-        std::string beside = (self.parent_path() / "scrmgr").string();
-        if (is_executable_file(beside)) manager = beside;
-    }
+    if (std::optional<std::filesystem::path> beside = beside_this_program("scrmgr")) manager = beside->string();
     if (!manager) {
         std::optional<std::string> on_path = find_program("scrmgr");
         // Only along PATH: never a file of that name in the current folder.

@@ -1,5 +1,6 @@
 #include "scrmgr/interactive.hpp"
 
+#include "platform/locations.hpp"
 #include "platform/process.hpp"
 #include "scrmgr/frame_stream.hpp"
 #include "scrmgr/manager.hpp"
@@ -15,10 +16,6 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#ifndef SCRMGR_SCREENS_DIR
-#define SCRMGR_SCREENS_DIR "screens"
-#endif
 
 namespace scrmgr {
 
@@ -74,22 +71,18 @@ struct Interrupted {
 };
 struct ChildGone {};
 
+// The screen files installed with the programs (PREFIX/share/cashplan/screens;
+// the build folder has the same layout), unless --screens names others.
 std::string screens_folder(const Options& options) {
     if (!options.screens_folder.empty()) return options.screens_folder;
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const char* rel : {"../share/scrmgr/screens", "../../screens", "screens"}) {
-            std::filesystem::path p = self.parent_path() / rel;
-            if (std::filesystem::is_directory(p, ec)) return p.lexically_normal().string();
-        }
-    }
-    return SCRMGR_SCREENS_DIR;
+    std::optional<std::filesystem::path> data = platform::shared_data_folder();
+    if (!data) throw std::runtime_error("cannot tell where this program is installed; use --screens DIR or SUITE_SHARE_DIR");
+    return (*data / "screens").string();
 }
 
 void load_libraries(ScreenLibrary& library, const std::string& folder) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("screen folder " + folder + " not found");
+    if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("screen folder " + folder + " not found (--screens DIR or SUITE_SHARE_DIR names another)");
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         std::string ext = dos_name(entry.path().extension().string());
         if (ext == ".LBR" || ext == ".MNU" || ext == ".AID") library.add_file(entry.path().string());
