@@ -94,6 +94,9 @@ struct Session {
     std::set<std::string> gone;
 };
 
+// The session's name, so that test names and failures show it, not its bytes.
+void PrintTo(const Session& session, std::ostream* out) { *out << session.name; }
+
 std::vector<Session> sessions() {
     return {
         {"cashplan_demo", CASHPLAN, fs::path(SOURCE_DIR) / "tools/sample/demo.replies",

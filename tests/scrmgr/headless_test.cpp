@@ -30,6 +30,8 @@ struct GoldenCase {
     int status;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptGolden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(ScriptGolden, TranscriptMatches) {
