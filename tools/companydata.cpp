@@ -33,7 +33,7 @@ std::string number_text(double v) {
 }
 
 template <std::size_t N>
-void print_text(std::string_view name, const suite::FixedText<N>& text) {
+void print_text(std::string_view name, const shared::FixedText<N>& text) {
     std::printf("%.*s = \"%.*s\"\n", static_cast<int>(name.size()), name.data(), static_cast<int>(N),
                 text.view().data());
 }
@@ -45,8 +45,8 @@ void print_value(std::string_view name, double v) {
 // Every element with its 1-based indices; the last index runs fastest, as
 // the table stores them.
 template <typename T, int... Dims>
-void print_table(std::string_view name, const suite::Table<T, Dims...>& table) {
-    using TableType = suite::Table<T, Dims...>;
+void print_table(std::string_view name, const shared::Table<T, Dims...>& table) {
+    using TableType = shared::Table<T, Dims...>;
     constexpr int rank = TableType::rank;
     std::size_t k = 0;
     for (const T& element : table) {

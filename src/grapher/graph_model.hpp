@@ -9,8 +9,8 @@
 
 namespace grapher {
 
-using suite::FixedText;
-using suite::Table;
+using shared::FixedText;
+using shared::Table;
 
 inline constexpr int graph_company_records = 34;
 inline constexpr int max_series = 6;

@@ -11,8 +11,8 @@
 
 namespace hsgrun {
 
-using suite::FixedText;
-using suite::Table;
+using shared::FixedText;
+using shared::Table;
 
 inline constexpr int max_series = 6;
 inline constexpr int max_periods = 12;

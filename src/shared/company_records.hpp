@@ -23,16 +23,16 @@ double record_value(const CompanyRecord& record, std::size_t index0);
 void set_record_value(CompanyRecord& record, std::size_t index0, double value);
 
 template <std::size_t N>
-suite::FixedText<N> record_text(const CompanyRecord& record, std::size_t offset) {
+shared::FixedText<N> record_text(const CompanyRecord& record, std::size_t offset) {
     static_assert(N <= company_record_bytes);
-    suite::FixedText<N> text;
+    shared::FixedText<N> text;
     for (std::size_t i = 0; i < N && offset + i < company_record_bytes; ++i)
         text[i] = static_cast<char>(record[offset + i]);
     return text;
 }
 
 template <std::size_t N>
-void set_record_text(CompanyRecord& record, std::size_t offset, const suite::FixedText<N>& text) {
+void set_record_text(CompanyRecord& record, std::size_t offset, const shared::FixedText<N>& text) {
     for (std::size_t i = 0; i < N && offset + i < company_record_bytes; ++i)
         record[offset + i] = static_cast<unsigned char>(text[i]);
 }

@@ -27,7 +27,7 @@ void require_name_records(std::size_t count) {
 }
 
 template <std::size_t N>
-Name16 as_name16(const suite::FixedText<N>& text) {
+Name16 as_name16(const shared::FixedText<N>& text) {
     return Name16(text.view().substr(0, std::min<std::size_t>(N, 16)));
 }
 

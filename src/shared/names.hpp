@@ -10,7 +10,7 @@
 
 namespace shared {
 
-using Name16 = suite::FixedText<16>;
+using Name16 = shared::FixedText<16>;
 
 // Leading blanks removed, blanks appended; an all-blank text is unchanged.
 Name16 left_trim16(const Name16& text);
@@ -18,12 +18,12 @@ Name16 left_trim16(const Name16& text);
 int trimmed_length16(const Name16& text);
 
 struct NameTable {
-    suite::Table<Name16, 2> product_name;
-    suite::Table<int, 2> product_name_length;
-    suite::Table<Name16, 4> area_name;  // 4 is the home office (the company name)
-    suite::Table<int, 4> area_name_length;
-    suite::Table<Name16, 5> currency_name;
-    suite::Table<int, 5> currency_name_length;
+    shared::Table<Name16, 2> product_name;
+    shared::Table<int, 2> product_name_length;
+    shared::Table<Name16, 4> area_name;  // 4 is the home office (the company name)
+    shared::Table<int, 4> area_name_length;
+    shared::Table<Name16, 5> currency_name;
+    shared::Table<int, 5> currency_name_length;
 
     // The first `length` characters, as names are sent to the screen manager.
     std::string product(int p) const { return std::string(product_name(p).view().substr(0, product_name_length(p))); }
@@ -33,17 +33,17 @@ struct NameTable {
 
 // The name texts of the company data file (records 1-5, 9 and 10).
 struct CompanyNameFields {
-    suite::FixedText<24> home_office_name;             // record 1
-    suite::Table<suite::FixedText<16>, 3> area_name;    // record 2
-    suite::Table<suite::FixedText<12>, 5> currency_name;  // 1..3 record 4, 4 record 3, 5 record 10
-    suite::Table<suite::FixedText<16>, 2> product_name;  // record 5
+    shared::FixedText<24> home_office_name;             // record 1
+    shared::Table<shared::FixedText<16>, 3> area_name;    // record 2
+    shared::Table<shared::FixedText<12>, 5> currency_name;  // 1..3 record 4, 4 record 3, 5 record 10
+    shared::Table<shared::FixedText<16>, 2> product_name;  // record 5
     double extra_currency_count = 0;                   // record 9
 };
 
 // Currency 5 exists exactly when record 9 is greater than 0.
 inline bool currency5_in_use(double extra_currency_count) { return extra_currency_count > 0.0; }
 // What the company data carries as currency 5's name when it is not in use.
-inline const suite::FixedText<12> not_used_currency_name{"(NOT USED)"};
+inline const shared::FixedText<12> not_used_currency_name{"(NOT USED)"};
 
 // Records 1..10 at least (record 1 at index 0); fewer is a programming error.
 CompanyNameFields company_name_fields(std::span<const CompanyRecord> records);

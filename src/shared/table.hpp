@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace suite {
+namespace shared {
 
 struct IndexError : std::out_of_range {
     using std::out_of_range::out_of_range;
@@ -90,4 +90,4 @@ struct FixedText {
     bool operator==(const FixedText&) const = default;
 };
 
-}  // namespace suite
+}  // namespace shared

@@ -36,17 +36,17 @@ std::vector<shared::CompanyRecord> name_records(double record9) {
     std::vector<shared::CompanyRecord> r(10);
     for (auto& rec : r) rec.fill(0xEE);  // bytes a reader must not take for names
     shared::CompanyNameFields f;
-    f.home_office_name = suite::FixedText<24>("  Globex Holding Company");
-    f.area_name(1) = suite::FixedText<16>("Nordland");
-    f.area_name(2) = suite::FixedText<16>("   Sudmark");
-    f.area_name(3) = suite::FixedText<16>("");
-    f.currency_name(1) = suite::FixedText<12>("Krona");
-    f.currency_name(2) = suite::FixedText<12>("  Mark");
-    f.currency_name(3) = suite::FixedText<12>("Peso");
-    f.currency_name(4) = suite::FixedText<12>("Dollar");
-    f.currency_name(5) = suite::FixedText<12>("Ecu");
-    f.product_name(1) = suite::FixedText<16>("Widget");
-    f.product_name(2) = suite::FixedText<16>("Gadget");
+    f.home_office_name = shared::FixedText<24>("  Globex Holding Company");
+    f.area_name(1) = shared::FixedText<16>("Nordland");
+    f.area_name(2) = shared::FixedText<16>("   Sudmark");
+    f.area_name(3) = shared::FixedText<16>("");
+    f.currency_name(1) = shared::FixedText<12>("Krona");
+    f.currency_name(2) = shared::FixedText<12>("  Mark");
+    f.currency_name(3) = shared::FixedText<12>("Peso");
+    f.currency_name(4) = shared::FixedText<12>("Dollar");
+    f.currency_name(5) = shared::FixedText<12>("Ecu");
+    f.product_name(1) = shared::FixedText<16>("Widget");
+    f.product_name(2) = shared::FixedText<16>("Gadget");
     f.extra_currency_count = record9;
     shared::set_company_name_fields(r, f);
     return r;

@@ -15,9 +15,9 @@ namespace planner {
 
 // The three heading texts of every page, installation settings.
 struct ReportHeadings {
-    suite::FixedText<21> authors;
-    suite::FixedText<40> title;
-    suite::FixedText<40> institution;
+    shared::FixedText<21> authors;
+    shared::FixedText<40> title;
+    shared::FixedText<40> institution;
 };
 
 // SUITE_HEADING_AUTHORS, SUITE_HEADING_TITLE and SUITE_HEADING_INSTITUTION,

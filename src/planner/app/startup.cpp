@@ -38,9 +38,9 @@ bool find_company_data(FileNames& files, channel::Channel& ch) {
 void use_drive(FileNames& files, char drive) {
     const FileNames initial;
     const std::string prefix = std::string(1, drive) + ":";
-    auto on_drive = [&](const suite::FixedText<16>& name) {
+    auto on_drive = [&](const shared::FixedText<16>& name) {
         const std::string_view v = name.view();
-        return suite::FixedText<16>(prefix + std::string(v.substr(0, v.find(' '))));
+        return shared::FixedText<16>(prefix + std::string(v.substr(0, v.find(' '))));
     };
     files.company_data = on_drive(initial.company_data);
     files.decision_forms = on_drive(initial.decision_forms);

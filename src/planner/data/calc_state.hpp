@@ -15,7 +15,7 @@ namespace planner {
 struct SkippedRecords {
     static constexpr std::size_t text_width = 78;
     int count = 0;
-    suite::FixedText<text_width> first;
+    shared::FixedText<text_width> first;
 
     void clear() {
         count = 0;
@@ -33,20 +33,20 @@ struct SkippedRecords {
 
 struct CalcState {
     // A foreign currency held in an area: (area 1..3, slot 1..4, side 1..2, line 1..14).
-    suite::Table<double, 3, 4, 2, 14> area_fx_flow;
+    shared::Table<double, 3, 4, 2, 14> area_fx_flow;
     // The local currency of an area: (area 1..3, side 1..2, line 1..32).
-    suite::Table<double, 3, 2, 32> area_local_flow;
+    shared::Table<double, 3, 2, 32> area_local_flow;
     // Values of holdings, supplier credit and final cash: (area 1..3, item 1..10).
-    suite::Table<double, 3, 10> area_final;
+    shared::Table<double, 3, 10> area_final;
     // The home office, one column per currency: (currency 1..5, side 1..2, line 1..30).
-    suite::Table<double, 5, 2, 30> home_flow;
+    shared::Table<double, 5, 2, 30> home_flow;
     // Home-office values of holdings, supplier credit and final cash: (item 1..10).
-    suite::Table<double, 10> home_final;
+    shared::Table<double, 10> home_final;
 
     // Header of the decision forms file; 0 until the first successful load.
     int forms_period = 0;
     int forms_company = 0;
-    suite::Table<int, 16> printer_codes;
+    shared::Table<int, 16> printer_codes;
 
     // Cleared at the start of every calculation, shown once after the loaders.
     SkippedRecords skipped;

@@ -10,8 +10,8 @@
 
 namespace planner {
 
-using suite::FixedText;
-using suite::Table;
+using shared::FixedText;
+using shared::Table;
 
 inline constexpr int company_record_count = 589;
 inline constexpr int company_saved_records = 268;

@@ -13,13 +13,13 @@ constexpr int currency_slots[3][5] = {{0, 1, 2, 3, 4}, {1, 0, 2, 3, 4}, {1, 2, 0
 
 int foreign_currency_table(int area, int slot) {
     if (area < 1 || area > 3 || slot < 1 || slot > 4)
-        throw suite::IndexError("foreign currency slot outside the table");
+        throw shared::IndexError("foreign currency slot outside the table");
     return foreign_currencies[area - 1][slot - 1];
 }
 
 int currency_slot_table(int area, int currency) {
     if (area < 1 || area > 3 || currency < 1 || currency > 5)
-        throw suite::IndexError("currency slot outside the table");
+        throw shared::IndexError("currency slot outside the table");
     return currency_slots[area - 1][currency - 1];
 }
 

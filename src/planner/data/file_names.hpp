@@ -7,13 +7,13 @@
 namespace planner {
 
 struct FileNames {
-    suite::FixedText<16> company_data{"COMPANY.DAT"};
-    suite::FixedText<16> decision_forms{"DECFOR.TXT"};
-    suite::FixedText<16> other_forms{"DECFOR.OTH"};
-    suite::FixedText<16> future_transactions{"DECFOR.FUT"};
+    shared::FixedText<16> company_data{"COMPANY.DAT"};
+    shared::FixedText<16> decision_forms{"DECFOR.TXT"};
+    shared::FixedText<16> other_forms{"DECFOR.OTH"};
+    shared::FixedText<16> future_transactions{"DECFOR.FUT"};
     int file_unit = 29;
-    suite::FixedText<16> estimates{"COMPANY.EST"};
-    suite::FixedText<16> memo_library{"CASH.LBR"};
+    shared::FixedText<16> estimates{"COMPANY.EST"};
+    shared::FixedText<16> memo_library{"CASH.LBR"};
 };
 
 }  // namespace planner

@@ -12,13 +12,13 @@ namespace planner {
 inline constexpr int list_capacity = 70;
 inline constexpr int list_caption_width = 50;
 
-using ListCaption = suite::FixedText<list_caption_width>;
+using ListCaption = shared::FixedText<list_caption_width>;
 
 struct ListBuffer {
     // Caption i and value i form line i; only the first N lines are meaningful.
     // A caption beginning with "-" is a heading line and has no value.
-    suite::Table<ListCaption, list_capacity> caption;
-    suite::Table<double, list_capacity> value;
+    shared::Table<ListCaption, list_capacity> caption;
+    shared::Table<double, list_capacity> value;
 };
 
 inline bool is_heading_line(const ListCaption& caption) { return caption[0] == '-'; }

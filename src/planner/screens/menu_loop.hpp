@@ -10,7 +10,7 @@
 
 namespace planner {
 
-using MenuDescription = suite::FixedText<78>;
+using MenuDescription = shared::FixedText<78>;
 
 inline void show_description(channel::Channel& ch, const MenuDescription& text) {
     ch.send("DISPLAY,MES,=" + text.str());

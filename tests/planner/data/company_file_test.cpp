@@ -86,8 +86,8 @@ TEST_F(CompanyFileTest, SaveWritesTheModelIntoRecordsUpTo268Only) {
     planner::load_company_data("COMPANY.DAT", *company);
     company->plant_acquisition_cost(2, 3) = 1234.5;      // record 140, value 6
     company->research_price_class(7) = 99.0;             // record 170, a V(1) with a filler tail
-    company->stored_currency_name(5) = suite::FixedText<12>("(NOT USED)");  // record 10
-    company->home_office_name = suite::FixedText<24>("New Name");
+    company->stored_currency_name(5) = shared::FixedText<12>("(NOT USED)");  // record 10
+    company->home_office_name = shared::FixedText<24>("New Name");
     company->production_units(1, 1, 1, 1) = 5000;        // record 342: never written
     company->holdings(1, 1) = -1;                        // record 434: never written
     planner::save_company_data("COMPANY.DAT", *company);

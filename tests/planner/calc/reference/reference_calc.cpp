@@ -827,7 +827,7 @@ private:
         }
     }
 
-    // ---- the engine's steps 4 to 7 ----
+    // ---- after the forms: currency positions, local positions, the home office ----
     void fx_totals(int a, int k) {
         for (int s = 1; s <= 2; ++s) {
             double sum = 0;

@@ -19,9 +19,9 @@ struct ForecastFiles {
 
 struct Result {
     planner::CalcState calc;  // the five tables, header values and skipped count
-    suite::Table<double, 2, 3, 2, 3> production_units;
-    suite::Table<double, 2, 2, 3> production_digit;
-    suite::Table<double, 3> auto_conversion;
+    shared::Table<double, 2, 3, 2, 3> production_units;
+    shared::Table<double, 2, 2, 3> production_digit;
+    shared::Table<double, 3> auto_conversion;
 };
 
 // `calc_before` supplies the header values kept when DECFOR.TXT is missing.
