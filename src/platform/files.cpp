@@ -143,11 +143,32 @@ void require_regular_file(const fs::path& path, std::string_view dos_name) {
 
 std::string read_whole_file(std::string_view dos_name) {
     const fs::path path = resolve_or_throw(dos_name);
-    require_regular_file(path, dos_name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(shown_name(dos_name) + ": cannot open: " + errno_text(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError(shown_name(dos_name) + ": read error");
+    // Not blocking on a named pipe: only a regular file is read, and the
+    // check is made on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw FileError(shown_name(dos_name) + ": cannot open: " + errno_text(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(shown_name(dos_name) + ": not a regular file");
+    }
+    // Sized from the file, one more byte so that the end shows in one read;
+    // a file that grows meanwhile is still read whole.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            throw FileError(shown_name(dos_name) + ": read error");
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
     return bytes;
 }
 

@@ -63,11 +63,11 @@ private:
         if (to_child_ < 0) return std::nullopt;
         std::optional<std::string> line = script_.next();
         if (!line) {
-            out_ << "[script ended: the program's input is closed]" << std::endl;
+            out_ << "[script ended: the program's input is closed]" << '\n';
             close_input();
             return std::nullopt;
         }
-        out_ << "< " << *line << std::endl;
+        out_ << "< " << *line << '\n';
         // A child that has already gone away simply misses the reply.
         write_all(to_child_, *line + "\n");
         return line;
@@ -80,9 +80,9 @@ private:
 
 void describe_exit(int status, std::ostream& out) {
     if (status > 128 && status < 128 + 65)
-        out << "[ended by signal " << status - 128 << "]" << std::endl;
+        out << "[ended by signal " << status - 128 << "]" << '\n';
     else
-        out << "[exit status " << status << "]" << std::endl;
+        out << "[exit status " << status << "]" << '\n';
 }
 
 }  // namespace
@@ -93,17 +93,20 @@ int run_script(const Options& options, std::ostream& out) {
     std::optional<platform::PipedChild> child =
         platform::start_on_pipes(options.program, options.args, options.environment);
     if (!child) {
-        out << "[cannot start " << options.program << "]" << std::endl;
+        out << "[cannot start " << options.program << "]" << '\n';
         return 127;
     }
     ScriptedReplies replies(std::move(script), child->to_child, out);
     FrameStream stream([&](const StreamEvent& e) {
-        out << describe(e) << std::endl;
+        out << describe(e) << '\n';
         return e.kind == StreamEvent::Kind::command ? replies.answer(e.text) : 0;
     });
 
     char buffer[4096];
     for (;;) {
+        // The transcript is handed on whenever we wait for the program, so
+        // it stays in step with what the program writes on its own.
+        out.flush();
         ssize_t n = ::read(child->from_child, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -114,6 +117,7 @@ int run_script(const Options& options, std::ostream& out) {
     replies.close_input();
     int status = platform::wait_for_child(child->pid);
     describe_exit(status, out);
+    out.flush();
     return status;
 }
 

@@ -173,6 +173,22 @@ TEST_F(FilesTest, AFolderIsNotReadAsAnEmptyFile) {
     EXPECT_FALSE(platform::file_exists("DECFOR.TXT"));
 }
 
+TEST_F(FilesTest, WholeFileReadsEveryByteAndRefusesWhatIsNoFile) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 % 256);  // NULs, 0x1A, CR, LF
+    for (const std::string& content : {std::string(), std::string("\0", 1), bytes}) {
+        TempFolder::write("COMPANY.DAT", content);
+        EXPECT_TRUE(platform::read_whole_file("COMPANY.DAT") == content) << content.size() << " bytes";
+    }
+    ASSERT_EQ(::mkfifo("DECFOR.FUT", 0600), 0);
+    try {
+        platform::read_whole_file("DECFOR.FUT");  // must not wait for a writer
+        ADD_FAILURE() << "a named pipe was read";
+    } catch (const platform::FileError& e) {
+        EXPECT_STREQ(e.what(), "DECFOR.FUT: not a regular file");
+    }
+}
+
 TEST_F(FilesTest, ReplacingALinkedFileKeepsTheLink) {
     fs::create_directory("shared");
     TempFolder::write("shared/COMPANY.DAT", "old");
