@@ -54,13 +54,21 @@ void StdioTransport::flush() {
 
 bool StdioTransport::read_line(std::string& line) {
     line.clear();
-    char c;
     for (;;) {
-        ssize_t n = ::read(0, &c, 1);
+        const char* start = in_ + in_begin_;
+        const std::size_t available = in_end_ - in_begin_;
+        if (const void* end = std::memchr(start, '\n', available)) {
+            const auto n = static_cast<std::size_t>(static_cast<const char*>(end) - start);
+            line.append(start, n);
+            in_begin_ += n + 1;
+            break;
+        }
+        line.append(start, available);
+        in_begin_ = in_end_ = 0;
+        ssize_t n = ::read(0, in_, sizeof in_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return !line.empty();
-        if (c == '\n') break;
-        line += c;
+        in_end_ = static_cast<std::size_t>(n);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;

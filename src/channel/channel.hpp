@@ -41,8 +41,9 @@ struct ReadMismatch : std::logic_error {
     using std::logic_error::logic_error;
 };
 
-// Standard output (fd 1) and standard input (fd 0), unbuffered reads so a
-// child never swallows bytes meant for someone else.
+// Standard output (fd 1) and standard input (fd 0). Replies are read
+// through a buffer: standard input belongs to the program alone (every
+// program it starts gets its own input), so nothing read ahead is lost.
 class StdioTransport : public Transport {
 public:
     StdioTransport();
@@ -52,6 +53,9 @@ public:
 
 private:
     std::string out_;
+    char in_[4096];
+    std::size_t in_begin_ = 0;  // unread replies are in_[in_begin_, in_end_)
+    std::size_t in_end_ = 0;
 };
 
 // Scripted replies and captured output, for unit tests.

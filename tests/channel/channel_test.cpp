@@ -1,5 +1,7 @@
 #include "channel/channel.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace channel;
@@ -276,4 +278,25 @@ TEST(ChannelDecode, SplitAnywhereDecodesTheSame) {
         decoder.finish(collect);
         EXPECT_EQ(collect.seen, "[USE,A.AID]|ab\x13[CLOSE]\x13\xFFx\x13") << piece;
     }
+}
+
+// Replies come through a read buffer: lines longer than the buffer, CR LF,
+// empty lines and a last line without its line end all read as sent.
+TEST(StdioReplies, LinesReadThroughTheBufferAreTheLinesSent) {
+    const std::string long_line(5000, 'x');
+    const std::string sent = "ESC\r\n" + long_line + "\n\n  12.5\r\nlast";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ::close(fds[1]);
+    const int saved_stdin = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+
+    StdioTransport t;
+    std::vector<std::string> lines;
+    for (std::string line; t.read_line(line);) lines.push_back(line);
+    ::dup2(saved_stdin, 0);
+    ::close(saved_stdin);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ESC", long_line, "", "  12.5", "last"}));
 }
