@@ -20,6 +20,13 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+std::string shown_name(std::string_view dos_name) {
+    const auto first = dos_name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = dos_name.find_last_not_of(' ');
+    return std::string(dos_name.substr(first, last - first + 1));
+}
+
 namespace {
 
 std::string upper(std::string_view s) {
@@ -34,14 +41,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-// The name without its blank padding, as shown in messages.
-std::string shown_name(std::string_view dos_name) {
-    const auto first = dos_name.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = dos_name.find_last_not_of(' ');
-    return std::string(dos_name.substr(first, last - first + 1));
 }
 
 bool usable_file_part(std::string_view name) {
@@ -141,6 +140,12 @@ void require_regular_file(const fs::path& path, std::string_view dos_name) {
 }
 }  // namespace
 
+fs::path path_to_read(std::string_view dos_name) {
+    fs::path path = resolve_or_throw(dos_name);
+    require_regular_file(path, dos_name);
+    return path;
+}
+
 std::string read_whole_file(std::string_view dos_name) {
     const fs::path path = resolve_or_throw(dos_name);
     // Not blocking on a named pipe: only a regular file is read, and the
@@ -233,72 +238,6 @@ std::string_view BinaryRecordFile::record(std::size_t n) const {
                         std::to_string(record_count()) + " records)");
     return std::string_view(bytes_).substr(record_size * (n - 1), record_size);
 }
-
-// ---- text record files ----
-
-// Records are lines: a CR LF file of fixed-length records reads the same as a
-// file copied through a Linux tool with LF only. Line starts are remembered as
-// they are found so that going back to a record does not rescan the file.
-struct TextRecordFile::Impl {
-    std::ifstream in;
-    std::size_t length = 0;
-    std::vector<std::streamoff> starts{0};  // starts[k] = offset of record k + 1
-    bool at_end = false;                    // every record start is known
-    std::size_t last_read = 0;
-};
-
-TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_length)
-    : impl_(new Impl), name_(shown_name(dos_name)) {
-    try {
-        const fs::path path = resolve_or_throw(dos_name);
-        require_regular_file(path, dos_name);
-        impl_->in.open(path, std::ios::binary);
-        if (!impl_->in) throw FileError(name_ + ": cannot open: " + errno_text(errno));
-        impl_->length = record_length;
-    } catch (...) {
-        delete impl_;
-        throw;
-    }
-}
-
-TextRecordFile::~TextRecordFile() { delete impl_; }
-
-std::optional<std::string> TextRecordFile::record(std::size_t n) {
-    if (n < 1) return std::nullopt;
-    Impl& f = *impl_;
-    // Find the start of record n + 1 (so record n's end is known), or the end.
-    while (f.starts.size() <= n && !f.at_end) {
-        f.in.clear();
-        f.in.seekg(f.starts.back());
-        std::string line;
-        if (!std::getline(f.in, line)) {
-            if (f.in.bad()) throw FileError(name_ + ": read error after record " + std::to_string(f.starts.size() - 1));
-            f.at_end = true;
-            break;
-        }
-        if (f.in.eof()) {  // a last line without a line end
-            f.at_end = true;
-            // a lone DOS end-of-file mark is not a record
-            if (line == "\x1A") break;
-            f.in.clear();
-            f.in.seekg(0, std::ios::end);
-        }
-        f.starts.push_back(f.in.tellg());
-    }
-    if (f.starts.size() <= n) return std::nullopt;
-
-    f.in.clear();
-    f.in.seekg(f.starts[n - 1]);
-    std::string line;
-    std::getline(f.in, line);
-    if (f.in.bad()) throw FileError(name_ + ": read error in record " + std::to_string(n));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.resize(f.length, ' ');
-    f.last_read = n;
-    return line;
-}
-
-std::optional<std::string> TextRecordFile::next() { return record(impl_->last_read + 1); }
 
 // ---- values inside a record ----
 

@@ -27,6 +27,12 @@ struct FileError : std::runtime_error {
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
 
 bool file_exists(std::string_view dos_name);
+// The name without its blank padding, as messages show it.
+std::string shown_name(std::string_view dos_name);
+// Where an existing file to be read lies; throws FileError naming the file
+// when the name is unusable or names a folder (a missing file is left to
+// the opening).
+std::filesystem::path path_to_read(std::string_view dos_name);
 // Removes the file; true when it existed and is gone.
 bool delete_file(std::string_view dos_name);
 
@@ -51,29 +57,6 @@ public:
 private:
     std::string name_;
     std::string bytes_;
-};
-
-// Text file of fixed-length records, each followed by CR LF (record n at
-// byte (length + 2) * (n - 1)). Files whose lines end in LF only are read
-// line by line instead; either way each record comes back blank-padded (or
-// cut) to the record length. Reads one record at a time, never the whole file.
-class TextRecordFile {
-public:
-    TextRecordFile(std::string_view dos_name, std::size_t record_length);  // throws FileError
-    ~TextRecordFile();
-    TextRecordFile(const TextRecordFile&) = delete;
-    TextRecordFile& operator=(const TextRecordFile&) = delete;
-
-    // Record n (1-based), or nullopt past the end of the file.
-    std::optional<std::string> record(std::size_t n);
-    // Next record in sequence (after the last one read), or nullopt at the end.
-    std::optional<std::string> next();
-    const std::string& display_name() const { return name_; }
-
-private:
-    struct Impl;
-    Impl* impl_;
-    std::string name_;
 };
 
 // Little-endian doubles and blank-padded text inside a record.

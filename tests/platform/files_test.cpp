@@ -111,48 +111,6 @@ TEST_F(FilesTest, BinaryRecordsAreFortyEightBytesAndAMissingRecordNamesFileAndRe
     EXPECT_THROW(platform::BinaryRecordFile("MISSING.DAT"), platform::FileError);
 }
 
-TEST_F(FilesTest, TextRecordsReadAlikeWithCrLfOrLfOnly) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"fixed CR LF", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n"},
-        {"LF only", "ABCDE\nFGHIJ\nKLMNO\n"},
-        {"short lines, no final line end", "ABCDE\r\nFGHIJ\nKLMNO"},
-        {"DOS end-of-file mark", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n\x1A"},
-    };
-    for (const auto& c : cases) {
-        TempFolder::write("DECFOR.TXT", c.bytes);
-        platform::TextRecordFile file("decfor.txt", 5);
-        EXPECT_EQ(file.record(3), "KLMNO") << c.what;
-        EXPECT_EQ(file.record(1), "ABCDE") << c.what;
-        EXPECT_EQ(file.next(), "FGHIJ") << c.what;
-        EXPECT_EQ(file.next(), "KLMNO") << c.what;
-        EXPECT_EQ(file.next(), std::nullopt) << c.what;
-        EXPECT_EQ(file.record(4), std::nullopt) << c.what;
-    }
-}
-
-TEST_F(FilesTest, TextRecordsArePaddedOrCutToTheRecordLength) {
-    TempFolder::write("DECFOR.FUT", "AB\r\n\r\nABCDEFGH\n");
-    platform::TextRecordFile file("DECFOR.FUT", 4);
-    EXPECT_EQ(file.next(), "AB  ");
-    EXPECT_EQ(file.next(), "    ");
-    EXPECT_EQ(file.next(), "ABCD");
-    EXPECT_EQ(file.next(), std::nullopt);
-    EXPECT_THROW(platform::TextRecordFile("NONE.TXT", 4), platform::FileError);
-}
-
-TEST_F(FilesTest, EmptyTextFilesHoldNoRecords) {
-    for (const std::string bytes : {"", "\x1A"}) {
-        TempFolder::write("DECFOR.OTH", bytes);
-        platform::TextRecordFile file("DECFOR.OTH", 50);
-        EXPECT_EQ(file.next(), std::nullopt) << bytes.size();
-        EXPECT_EQ(file.record(1), std::nullopt) << bytes.size();
-    }
-}
-
 TEST(RecordValues, DoublesAreLittleEndianAndTextIsBlankPadded) {
     std::string record(48, '\0');
     platform::put_double(record, 1, 1.0);
@@ -169,7 +127,6 @@ TEST(RecordValues, DoublesAreLittleEndianAndTextIsBlankPadded) {
 TEST_F(FilesTest, AFolderIsNotReadAsAnEmptyFile) {
     fs::create_directory("DECFOR.TXT");
     EXPECT_THROW(platform::read_whole_file("DECFOR.TXT"), platform::FileError);
-    EXPECT_THROW(platform::TextRecordFile("DECFOR.TXT", 10), platform::FileError);
     EXPECT_FALSE(platform::file_exists("DECFOR.TXT"));
 }
 

@@ -6,7 +6,7 @@
 #include "planner/calc/calc_notices.hpp"
 #include "planner/data/form_fields.hpp"
 #include "planner/calc/form_rules.hpp"
-#include "planner/calc/record_stream.hpp"
+#include "planner/calc/forms_records.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -74,7 +74,7 @@ void load_decision_forms(PlannerData& model, Notices& notices) {
         notices.push_back(missing_forms);
         return;
     }
-    RecordStream file(name, decision_form_length);
+    platform::TextRecordFile file(name, decision_form_length);
     const std::string& shown = file.display_name();
     const auto header = read_header_record(file, model.calc.skipped);
     if (!header) return;

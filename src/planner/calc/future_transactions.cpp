@@ -6,7 +6,7 @@
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/form_fields.hpp"
-#include "planner/calc/record_stream.hpp"
+#include "planner/calc/forms_records.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -123,7 +123,7 @@ void load_future_transactions(PlannerData& model, Notices& notices) {
         notices.push_back(missing_transactions);
         return;
     }
-    RecordStream file(name, future_transaction_length);
+    platform::TextRecordFile file(name, future_transaction_length);
     const std::string& shown = file.display_name();
     const auto header = read_header_record(file, model.calc.skipped);
     if (!header) return;

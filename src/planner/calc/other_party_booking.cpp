@@ -11,6 +11,7 @@
 #include "planner/data/other_forms_catalogue.hpp"
 #include "planner/data/other_forms_file.hpp"
 #include "platform/files.hpp"
+#include "platform/text_records.hpp"
 #include "shared/text.hpp"
 
 namespace planner {
@@ -233,7 +234,7 @@ void load_other_party_forms(PlannerData& model) {
     const std::string name = shared::trim_blanks(model.files.other_forms.view());
     if (!platform::file_exists(name)) return;
     platform::TextRecordFile file(name, form_record_length);
-    const std::optional<std::string> header = file.next();
+    const std::optional<std::string_view> header = file.next();
     if (!header) return;  // an empty file holds no forms
     const FormsCount count = read_forms_count(name, *header);
     if (!count.last) {
@@ -242,7 +243,7 @@ void load_other_party_forms(PlannerData& model) {
     }
     const int last = *count.last;
     for (int r = 2; r <= last; ++r) {
-        const std::optional<std::string> record = file.next();
+        const std::optional<std::string_view> record = file.next();
         if (!record) {
             model.calc.skipped.note(name + " record " + std::to_string(r) +
                                         ": beyond the end of the file (record 1 says " + std::to_string(last) +

@@ -7,6 +7,7 @@
 #include "planner/data/other_forms_file.hpp"
 #include "planner/data/other_forms_record.hpp"
 #include "platform/files.hpp"
+#include "platform/text_records.hpp"
 
 namespace planner {
 
@@ -27,11 +28,11 @@ MatchedLoan find_l1_loan(const PlannerModel& model, int refer) {
     const std::string name = forms_file_display_name(model.files.future_transactions.view());
     if (!platform::file_exists(name)) return loan;
     platform::TextRecordFile file(name, future_record_length);
-    std::optional<std::string> header = file.record(1);
+    const std::optional<std::string_view> header = file.next();
     std::optional<int> last = header ? parse_iw(header->substr(0, 10)) : std::nullopt;
     if (!last) return loan;
     for (int k = 2; k <= *last; ++k) {
-        std::optional<std::string> record = file.record(static_cast<std::size_t>(k));
+        const std::optional<std::string_view> record = file.next();
         if (!record) break;  // the count points past the end of the file
         if (record->substr(0, 4) != "FL1 ") continue;
         std::optional<double> reference = future_value(*record, 6);

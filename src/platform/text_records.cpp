@@ -1,13 +1,12 @@
-#include "planner/calc/record_stream.hpp"
+#include "platform/text_records.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.hpp"
-#include "shared/text.hpp"
 
-namespace planner {
+namespace platform {
 
 namespace {
 
@@ -15,34 +14,33 @@ constexpr std::size_t buffer_size = 1 << 16;
 
 }  // namespace
 
-RecordStream::RecordStream(std::string_view dos_name, std::size_t record_length)
-    : buffer_(new char[buffer_size]), length_(record_length), name_(shared::trim_blanks(dos_name)) {
-    const auto path = platform::resolve_dos_name(dos_name);
-    if (!path) throw platform::FileError(name_ + ": not a usable file name or drive");
-    file_ = std::fopen(path->c_str(), "rb");
-    if (!file_) throw platform::FileError(name_ + ": cannot open: " + std::strerror(errno));
+TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_length)
+    : buffer_(new char[buffer_size]), length_(record_length), name_(shown_name(dos_name)) {
+    const std::filesystem::path path = path_to_read(dos_name);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw FileError(name_ + ": cannot open: " + std::strerror(errno));
     record_.reserve(record_length);
 }
 
-RecordStream::~RecordStream() {
+TextRecordFile::~TextRecordFile() {
     if (file_) std::fclose(file_);
 }
 
 // Moves the unread bytes to the front and reads more; false when nothing more came.
-bool RecordStream::refill() {
+bool TextRecordFile::refill() {
     if (at_eof_) return false;
     const std::size_t kept = end_ - begin_;
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
     const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size - end_, file_);
-    if (std::ferror(file_)) throw platform::FileError(name_ + ": read error: " + std::strerror(errno));
+    if (std::ferror(file_)) throw FileError(name_ + ": read error: " + std::strerror(errno));
     end_ += got;
     if (got == 0) at_eof_ = true;
     return got > 0;
 }
 
-std::optional<std::string_view> RecordStream::next() {
+std::optional<std::string_view> TextRecordFile::next() {
     record_.clear();
     for (;;) {
         const char* start = buffer_.get() + begin_;
@@ -75,16 +73,4 @@ std::optional<std::string_view> RecordStream::next() {
     return std::string_view(record_);
 }
 
-std::optional<std::string_view> read_header_record(RecordStream& file, SkippedRecords& skipped) {
-    const auto header = file.next();
-    if (!header) skipped.note(file.display_name() + " record 1: the file is empty");
-    return header;
-}
-
-void note_file_ends_early(const RecordStream& file, int missing, int last, SkippedRecords& skipped) {
-    skipped.note(file.display_name() + " record " + std::to_string(missing) +
-                     ": beyond the end of the file (the header says " + std::to_string(last) + ")",
-                 last - missing + 1);
-}
-
-}  // namespace planner
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The loading loop over a forms file's records: its header record, then
+// records 2..N as the header counts them, each record that is not there
+// noted once as unbookable.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "planner/data/calc_state.hpp"
+#include "platform/text_records.hpp"
+
+namespace planner {
+
+// The header record of a forms file; an empty file is noted in `skipped`.
+std::optional<std::string_view> read_header_record(platform::TextRecordFile& file, SkippedRecords& skipped);
+
+// Notes in `skipped` that the file ended at record `missing` although its
+// header says `last`, counting every record that is not there.
+void note_file_ends_early(const platform::TextRecordFile& file, int missing, int last, SkippedRecords& skipped);
+
+// Hands records 2..last, as the header counts them, to book(number, record);
+// a file that ends early is noted once and stops the loop.
+template <class Book>
+void book_records_after_header(platform::TextRecordFile& file, int last, SkippedRecords& skipped, Book book) {
+    for (int r = 2; r <= last; ++r) {
+        const auto record = file.next();
+        if (!record) {
+            note_file_ends_early(file, r, last, skipped);
+            break;
+        }
+        book(r, *record);
+    }
+}
+
+}  // namespace planner

@@ -1,0 +1,85 @@
+// Text record files read front to back.
+#include "platform/text_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.hpp"
+#include "temp_folder.hpp"
+
+namespace fs = std::filesystem;
+using platform::TextRecordFile;
+using test_support::TempFolder;
+
+namespace {
+
+class TextRecords : public ::testing::Test {
+protected:
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(TextRecords, CrLfAndLfOnlyFilesReadAlike) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"fixed CR LF", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n"},
+        {"LF only", "ABCDE\nFGHIJ\nKLMNO\n"},
+        {"short lines, no final line end", "ABCDE\r\nFGHIJ\nKLMNO"},
+        {"DOS end-of-file mark", "ABCDE\r\nFGHIJ\r\nKLMNO\r\n\x1A"},
+    };
+    for (const auto& c : cases) {
+        TempFolder::write("DECFOR.TXT", c.bytes);
+        TextRecordFile file("decfor.txt", 5);
+        EXPECT_EQ(file.next(), "ABCDE") << c.what;
+        EXPECT_EQ(file.next(), "FGHIJ") << c.what;
+        EXPECT_EQ(file.next(), "KLMNO") << c.what;
+        EXPECT_EQ(file.next(), std::nullopt) << c.what;
+        EXPECT_EQ(file.next(), std::nullopt) << c.what;
+    }
+}
+
+TEST_F(TextRecords, RecordsArePaddedOrCutToTheRecordLength) {
+    TempFolder::write("DECFOR.FUT", "AB\r\n\r\nABCDEFGH\n");
+    TextRecordFile file("DECFOR.FUT", 4);
+    EXPECT_EQ(file.next(), "AB  ");
+    EXPECT_EQ(file.next(), "    ");
+    EXPECT_EQ(file.next(), "ABCD");
+    EXPECT_EQ(file.next(), std::nullopt);
+}
+
+TEST_F(TextRecords, EmptyFilesHoldNoRecords) {
+    for (const std::string bytes : {"", "\x1A"}) {
+        TempFolder::write("DECFOR.OTH", bytes);
+        TextRecordFile file("DECFOR.OTH", 50);
+        EXPECT_EQ(file.next(), std::nullopt) << bytes.size();
+    }
+}
+
+// The buffer is 64 KiB: a record never needs more, whatever the line.
+TEST_F(TextRecords, LinesLongerThanTheBufferAreCutAndTheNextLineFollows) {
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) bytes += std::string(100000, static_cast<char>('a' + i)) + "\r\n";
+    bytes += "xy";  // the last line without a line end
+    TempFolder::write("LONG.TXT", bytes);
+    TextRecordFile file("LONG.TXT", 5);
+    EXPECT_EQ(file.next(), "aaaaa");
+    EXPECT_EQ(file.next(), "bbbbb");
+    EXPECT_EQ(file.next(), "ccccc");
+    EXPECT_EQ(file.next(), "xy   ");
+    EXPECT_EQ(file.next(), std::nullopt);
+}
+
+TEST_F(TextRecords, MissingUnusableOrFolderIsAFileErrorNamingIt) {
+    fs::create_directory("DECFOR.TXT");
+    for (const char* name : {"MISSING.TXT", "Q:X.TXT", "DECFOR.TXT"}) {
+        try {
+            TextRecordFile file(name, 4);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const platform::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
