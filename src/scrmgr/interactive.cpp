@@ -110,12 +110,12 @@ public:
         redraw();
         for (;;) {
             if (std::optional<Key> k = terminal_.read_key()) {
-                if (k->code == "INT") throw Interrupted{SIGINT};
-                if (k->code == "RESIZE") {
+                if (k->kind == Key::Kind::interrupt) throw Interrupted{SIGINT};
+                if (k->kind == Key::Kind::resize) {
                     redraw();
                     continue;
                 }
-                if (k->code.empty() && k->ch == 0) continue;
+                if (k->kind == Key::Kind::none) continue;
                 return *k;
             }
             wait(true);

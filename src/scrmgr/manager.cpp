@@ -11,88 +11,133 @@ namespace scrmgr {
 
 namespace {
 
-std::string_view after_first_comma(std::string_view command) {
+std::string after_first_comma(std::string_view command) {
     std::size_t comma = command.find(',');
-    return comma == std::string_view::npos ? std::string_view() : command.substr(comma + 1);
+    return std::string(comma == std::string_view::npos ? std::string_view() : command.substr(comma + 1));
+}
+
+// The first reply when a handler gave none: Esc where a key leads two
+// replies, a blank for one character, otherwise 0.
+std::string first_reply_by_default(channel::ReplyShape shape) {
+    using S = channel::ReplyShape;
+    switch (shape) {
+    case S::key_then_value:
+    case S::key_then_item:
+    case S::key_then_menu_code: return code_text(channel::Key::escape);
+    case S::one_char: return " ";
+    default: return "0";
+    }
 }
 
 // The replies always match the reply table, whatever went wrong inside.
 std::vector<std::string> conform(std::string_view command, std::vector<std::string> replies) {
-    channel::ReplyShape shape = channel::reply_shape(command);
+    const channel::ReplyShape shape = channel::reply_shape(command);
     if (shape == channel::ReplyShape::none) return {};
-    if (replies.empty()) replies.push_back(channel::has_two_replies(shape) && shape != channel::ReplyShape::name_and_index &&
-                                                   shape != channel::ReplyShape::row_and_column
-                                               ? "ESC"
-                                               : shape == channel::ReplyShape::one_char ? " " : "0");
+    if (replies.empty()) replies.push_back(first_reply_by_default(shape));
     std::size_t wanted = channel::second_reply_follows(shape, replies[0]) ? 2 : 1;
     replies.resize(wanted, "0");
     return replies;
 }
 
+// The names of the faces' own events, beside the key codes of the protocol.
+constexpr std::pair<Key::Kind, std::string_view> event_names[] = {
+    {Key::Kind::backspace, "BSP"},   {Key::Kind::erase, "DEL"},      {Key::Kind::click, "CLICK"},
+    {Key::Kind::right_click, "RCLICK"}, {Key::Kind::interrupt, "INT"}, {Key::Kind::resize, "RESIZE"},
+};
+
 }  // namespace
 
+Key Key::named(std::string_view name) {
+    if (std::optional<channel::Key> k = channel::key_named(name)) return named(*k);
+    for (const auto& [kind, event] : event_names)
+        if (name == event) return of(kind);
+    return of(Kind::none);
+}
+
+std::string Key::name() const {
+    if (kind == Kind::code) return std::string(channel::key_code(code));
+    for (const auto& [k, event] : event_names)
+        if (kind == k) return std::string(event);
+    return {};
+}
 
 Manager::Manager(ScreenLibrary& library, std::string screens_folder)
     : library_(library), folder_(std::move(screens_folder)) {
     state_.layers.push_back(Layer{});
 }
 
-std::vector<std::string> Manager::execute(std::string_view command, KeySource& keys) {
-    std::string word(command_word(command));
-    // "EXIT=RET=V,..." is taken as the EXIT command it was meant to be.
-    if (word.starts_with("EXIT=")) word = "EXIT";
-    std::vector<std::string> replies;
-    if (word == "USE") use_screen(command, false);
-    else if (word == "OPEN") use_screen(command, true);
-    else if (word == "MERGE") merge_screen(command);
-    else if (word == "CLOSE") close_window();
-    else if (word == "DISPLAY") display(command);
-    else if (word == "MESSAGE") state_.message = std::string(after_first_comma(command));
-    else if (word == "ERROR") state_.error = std::string(after_first_comma(command));
-    else if (word == "EXIT") set_exit_map(command);
-    else if (word == "SELECT") select(command);
-    else if (word == "VERIFY") verify(command);
-    else if (word == "FIRST") first(command);
-    else if (word == "SUP") scroll(command, +1);
-    else if (word == "SDOWN") scroll(command, -1);
-    else if (word == "INPUT") replies = field_input(command, keys);
-    else if (word == "SCREEN" && command_item(command, 1) == "RECOVER") {
-        std::string v = value(std::string(command_item(command, 2)), item_number(command, 3, 1));
-        replies = {v.empty() ? std::string(" ") : v.substr(0, 1)};
-    } else if (word == "SCREEN") replies = screen_input(command, keys);
-    else if (word == "RECOVER") replies = recover(command);
-    else if (word == "CURRENT") replies = {padded(state_.cursor.field, 10), std::to_string(state_.cursor.index)};
-    else if (word == "COORD") replies = coordinates(command);
-    else if (word == "ZMENU" || word == "MENU") replies = menu(command, keys);
-    // Only equality with the chosen entry matters to the programs; 0 never equals one.
-    else if (word == "YMENU") replies = {"0"};
-    else if (word == "HSMENU") replies = hsmenu(command, keys);
-    else if (word == "SAVE") {
-        saved_.push_back(state_);
-        if (saved_.size() > max_saved) saved_.pop_front();
-    } else if (word == "RESTORE") {
+Manager::Handler Manager::handler_for(channel::Command command) {
+    using C = channel::Command;
+    using K = KeySource;
+    using V = std::string_view;
+    static constexpr std::pair<C, Handler> handlers[] = {
+        {C::use, [](Manager& m, V c, K&) { return m.use_screen(c, false), Replies{}; }},
+        {C::open, [](Manager& m, V c, K&) { return m.use_screen(c, true), Replies{}; }},
+        {C::merge, [](Manager& m, V c, K&) { return m.merge_screen(c), Replies{}; }},
+        {C::close, [](Manager& m, V, K&) { return m.close_window(), Replies{}; }},
+        {C::display, [](Manager& m, V c, K&) { return m.display(c), Replies{}; }},
+        {C::message, [](Manager& m, V c, K&) { return m.state_.message = after_first_comma(c), Replies{}; }},
+        {C::error, [](Manager& m, V c, K&) { return m.state_.error = after_first_comma(c), Replies{}; }},
+        {C::exit, [](Manager& m, V c, K&) { return m.set_exit_map(c), Replies{}; }},
+        {C::select, [](Manager& m, V c, K&) { return m.select(c), Replies{}; }},
+        {C::verify, [](Manager& m, V c, K&) { return m.verify(c), Replies{}; }},
+        {C::first, [](Manager& m, V c, K&) { return m.first(c), Replies{}; }},
+        {C::scroll_up, [](Manager& m, V c, K&) { return m.scroll(c, +1), Replies{}; }},
+        {C::scroll_down, [](Manager& m, V c, K&) { return m.scroll(c, -1), Replies{}; }},
+        {C::input, [](Manager& m, V c, K& k) { return m.field_input(c, k); }},
+        {C::screen_recover, [](Manager& m, V c, K&) { return m.recover_first_char(c); }},
+        {C::screen, [](Manager& m, V c, K& k) { return m.screen_input(c, k); }},
+        {C::recover, [](Manager& m, V c, K&) { return m.recover(c); }},
+        {C::current, [](Manager& m, V, K&) {
+             return Replies{padded(m.state_.cursor.field, 10), std::to_string(m.state_.cursor.index)};
+         }},
+        {C::coord, [](Manager& m, V c, K&) { return m.coordinates(c); }},
+        {C::zmenu, [](Manager& m, V c, K& k) { return m.menu(c, k); }},
+        {C::menu, [](Manager& m, V c, K& k) { return m.menu(c, k); }},
+        // Only equality with the chosen entry matters to the programs; 0 never equals one.
+        {C::ymenu, [](Manager&, V, K&) { return Replies{"0"}; }},
+        {C::hsmenu_input, [](Manager& m, V c, K& k) { return m.hsmenu(c, k); }},
+        {C::hsmenu, [](Manager& m, V c, K& k) { return m.hsmenu(c, k); }},
+        {C::save, [](Manager& m, V, K&) {
+             m.saved_.push_back(m.state_);
+             if (m.saved_.size() > max_saved) m.saved_.pop_front();
+             return Replies{};
+         }},
         // The saved screen stays saved: a menu saves once and restores after
         // every choice. Nothing saved: the screen is simply drawn again.
-        if (!saved_.empty()) state_ = saved_.back();
-    } else if (word == "MODE") {
-        if (channel::reply_shape(command) == channel::ReplyShape::video_mode) replies = {std::to_string(video_mode_)};
-        else video_mode_ = item_number(command, 1, video_mode_);
-    } else if (word == "LIBRARY") library(command);
-    else if (word == "MEMO") memo_library_ = std::string(command_item(command, 1));
-    else if (word == "MOUSE") {
-        if (command_item(command, 1) == "YES") mouse_ = true;
-        else if (command_item(command, 1) == "NO") mouse_ = false;
-        else if (command_item(command, 1) == "RIGHT") right_escape_ = command_item(command, 2) == "ESC";
-    } else if (word == "OPTION" && command_item(command, 1) == "VERTICAL") {
-        vertical_ = command_item(command, 2) == "YES";
-    } else if (word == "VERTICAL") {
-        vertical_ = command_item(command, 1) == "YES";
-    } else if (word == "IMENU" || word == "COLOR" || word == "OPTION") {
+        {C::restore, [](Manager& m, V, K&) {
+             if (!m.saved_.empty()) m.state_ = m.saved_.back();
+             return Replies{};
+         }},
+        {C::mode_query, [](Manager& m, V, K&) { return Replies{std::to_string(m.video_mode_)}; }},
+        {C::mode, [](Manager& m, V c, K&) { return m.video_mode_ = item_number(c, 1, m.video_mode_), Replies{}; }},
+        {C::library, [](Manager& m, V c, K&) { return m.library(c), Replies{}; }},
+        {C::memo, [](Manager& m, V c, K&) { return m.memo_library_ = command_item(c, 1), Replies{}; }},
+        {C::mouse, [](Manager& m, V c, K&) {
+             std::string_view what = command_item(c, 1);
+             if (what == "YES") m.mouse_ = true;
+             else if (what == "NO") m.mouse_ = false;
+             else if (what == "RIGHT") m.right_escape_ = command_item(c, 2) == "ESC";
+             return Replies{};
+         }},
+        {C::option_vertical, [](Manager& m, V c, K&) { return m.vertical_ = command_item(c, 2) == "YES", Replies{}; }},
+        {C::vertical, [](Manager& m, V c, K&) { return m.vertical_ = command_item(c, 1) == "YES", Replies{}; }},
         // Menu arming, colours and layout options change nothing on our screens.
-    } else {
-        status("Unknown screen command: " + std::string(command.substr(0, 40)));
-    }
-    return conform(command, std::move(replies));
+        {C::option, [](Manager&, V, K&) { return Replies{}; }},
+        {C::imenu, [](Manager&, V, K&) { return Replies{}; }},
+        {C::color, [](Manager&, V, K&) { return Replies{}; }},
+        {C::unknown, [](Manager& m, V c, K&) {
+             m.status("Unknown screen command: " + std::string(c.substr(0, 40)));
+             return Replies{};
+         }},
+    };
+    for (const auto& [kind, handle] : handlers)
+        if (kind == command) return handle;
+    return handlers[std::size(handlers) - 1].second;
+}
+
+std::vector<std::string> Manager::execute(std::string_view command, KeySource& keys) {
+    return conform(command, handler_for(channel::command_of(command))(*this, command, keys));
 }
 
 const ScreenDef* Manager::find_screen(const std::string& name) {
@@ -320,9 +365,18 @@ void Manager::set_exit_map(std::string_view command) {
     }
 }
 
-std::string Manager::letter_for(const std::string& key) const {
-    auto it = exit_map_.find(key);
+std::string Manager::letter_for(const Key& key) const {
+    auto it = exit_map_.find(key.name());
     return it == exit_map_.end() ? std::string() : it->second;
+}
+
+Key Manager::with_right_click_as_escape(Key key) const {
+    return key.kind == Key::Kind::right_click && right_escape_ ? Key::named(channel::Key::escape) : key;
+}
+
+std::vector<std::string> Manager::recover_first_char(std::string_view command) {
+    std::string v = value(std::string(command_item(command, 2)), item_number(command, 3, 1));
+    return {v.empty() ? std::string(" ") : v.substr(0, 1)};
 }
 
 std::vector<std::string> Manager::recover(std::string_view command) {

@@ -4,6 +4,8 @@
 // Canvas) and nothing of the program it serves.
 #pragma once
 
+#include "channel/commands.hpp"
+#include "channel/keys.hpp"
 #include "scrmgr/canvas.hpp"
 #include "scrmgr/screen_library.hpp"
 
@@ -18,15 +20,26 @@
 
 namespace scrmgr {
 
-// A key as the manager sees it: a named key code ("ESC", "RET", "UPA",
-// "FK0", "BSP", "DEL", "CLICK", "RCLICK"), or a typed character.
+// A key as the manager sees it: a key of the protocol, a typed character,
+// or an event of a face of its own (editing keys, mouse buttons, Ctrl-C, a
+// resize).
 struct Key {
-    std::string code;
+    enum class Kind : unsigned char { none, code, typed, backspace, erase, click, right_click, interrupt, resize };
+    Kind kind = Kind::none;
+    channel::Key code = channel::Key::escape;  // the key, when kind is Kind::code
     char ch = 0;
     int row = 0, col = 0;  // screen position of a click
 
-    static Key named(std::string c) { return Key{std::move(c), 0, 0, 0}; }
-    static Key typed(char c) { return Key{"", c, 0, 0}; }
+    static Key named(channel::Key k) { return Key{Kind::code, k, 0, 0, 0}; }
+    static Key typed(char c) { return Key{Kind::typed, channel::Key::escape, c, 0, 0}; }
+    static Key of(Kind kind) { return Key{kind, channel::Key::escape, 0, 0, 0}; }
+    // By name: a key code ("ESC", "FK0") or "BSP", "DEL", "CLICK", "RCLICK",
+    // "INT", "RESIZE"; any other name is no key.
+    static Key named(std::string_view name);
+
+    bool is(channel::Key k) const { return kind == Kind::code && code == k; }
+    // The name `named` takes; empty for a typed character or no key.
+    std::string name() const;
 };
 
 class Manager;
@@ -51,7 +64,6 @@ public:
     // Where the terminal cursor belongs while the user types, if anywhere.
     std::optional<std::pair<int, int>> caret() const { return caret_; }
     bool mouse_enabled() const { return mouse_; }
-    bool right_click_is_escape() const { return right_escape_; }
     const std::string& message() const { return state_.message; }
 
     static constexpr std::size_t max_saved = 16;
@@ -80,6 +92,12 @@ private:
         bool showing_hsmenu = false;
     };
 
+    using Replies = std::vector<std::string>;
+    using Handler = Replies (*)(Manager&, std::string_view command, KeySource& keys);
+    // The handler of each command of the protocol's command table.
+    static Handler handler_for(channel::Command command);
+    class ScreenInput;
+
     // Commands.
     void use_screen(std::string_view command, bool as_window);
     void merge_screen(std::string_view command);
@@ -97,6 +115,7 @@ private:
     std::vector<std::string> menu(std::string_view command, KeySource& keys);
     std::vector<std::string> hsmenu(std::string_view command, KeySource& keys);
     std::vector<std::string> recover(std::string_view command);
+    std::vector<std::string> recover_first_char(std::string_view command);
     std::vector<std::string> coordinates(std::string_view command);
 
     // Helpers.
@@ -108,7 +127,8 @@ private:
     };
     Region region_of(const Spot& spot) const;  // a spot of the top window
     std::string value(const std::string& field, int index) const;
-    std::string letter_for(const std::string& key) const;
+    std::string letter_for(const Key& key) const;
+    Key with_right_click_as_escape(Key key) const;
     void status(const std::string& text) { state_.message = text; }
     std::vector<ChoiceDef> menu_items() const;
     int item_marked_by(const std::vector<ChoiceDef>& items, char typed) const;

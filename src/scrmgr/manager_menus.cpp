@@ -9,6 +9,13 @@
 
 namespace scrmgr {
 
+namespace {
+
+using channel::Key::down, channel::Key::end, channel::Key::enter, channel::Key::escape, channel::Key::home,
+    channel::Key::left, channel::Key::right, channel::Key::tab, channel::Key::up;
+
+}  // namespace
+
 std::vector<ChoiceDef> Manager::menu_items() const {
     const Layer& top = state_.layers.back();
     for (auto p = top.screens.rbegin(); p != top.screens.rend(); ++p) {
@@ -48,54 +55,54 @@ std::vector<std::string> Manager::menu(std::string_view command, KeySource& keys
     if (items.empty()) {
         status("Screen " + state_.layers.back().name + " has no menu: Esc goes back");
         keys.next_key(*this);
-        return {"ESC"};
+        return {code_text(escape)};
     }
     int count = static_cast<int>(items.size());
     int item = std::clamp(item_number(command, 1, 1), 1, count);
     // ZMENU reports every move so the program can show the item's hint; a
     // plain MENU is answered only by a choice, because its callers take any
     // key but Esc as choosing the highlighted item.
-    bool report_moves = command_word(command) == "ZMENU";
+    bool report_moves = channel::command_of(command) == channel::Command::zmenu;
     for (;;) {
         state_.menu_item = item;
         caret_ = std::make_pair(items[static_cast<std::size_t>(item - 1)].row, items[static_cast<std::size_t>(item - 1)].col);
-        Key key = keys.next_key(*this);
+        const Key key = with_right_click_as_escape(keys.next_key(*this));
         caret_.reset();
-        std::string code = key.code;
-        if (code == "RCLICK" && right_escape_) code = "ESC";
-        if (code == "ESC") return {"ESC"};
-        if (code == "RET") return {"RET", std::to_string(item)};
-        if (code == "UPA" || code == "LEA" || code == "DNA" || code == "RIA" || code == "HOM" || code == "END") {
-            int next = code == "HOM"   ? 1
-                       : code == "END" ? count
-                                       : std::clamp(item + (code == "UPA" || code == "LEA" ? -1 : 1), 1, count);
+        const bool typed = key.kind == Key::Kind::typed || key.kind == Key::Kind::none;
+        if (key.is(escape)) return {code_text(escape)};
+        if (key.is(enter)) return {code_text(enter), std::to_string(item)};
+        if (key.is(up) || key.is(left) || key.is(down) || key.is(right) || key.is(home) || key.is(end)) {
+            int next = key.is(home)  ? 1
+                       : key.is(end) ? count
+                                     : std::clamp(item + (key.is(up) || key.is(left) ? -1 : 1), 1, count);
             if (next == item) continue;
             state_.menu_item = next;
             if (!report_moves) {
                 item = next;
                 continue;
             }
-            return {"XXX", std::to_string(next)};
+            return {code_text(channel::Key::moved), std::to_string(next)};
         }
-        if (code == "CLICK") {
+        if (key.kind == Key::Kind::click) {
             for (int i = 1; i <= count; ++i) {
                 const ChoiceDef& c = items[static_cast<std::size_t>(i - 1)];
                 if (key.row == c.row && key.col >= c.col && key.col < c.col + c.width) {
                     state_.menu_item = i;
-                    return {"RET", std::to_string(i)};
+                    return {code_text(enter), std::to_string(i)};
                 }
             }
             continue;
         }
-        if (code.empty() && key.ch >= '1' && key.ch <= '9' && key.ch - '0' <= count) {
+        if (typed && key.ch >= '1' && key.ch <= '9' && key.ch - '0' <= count) {
             state_.menu_item = key.ch - '0';
-            return {"RET", std::to_string(key.ch - '0')};
+            return {code_text(enter), std::to_string(key.ch - '0')};
         }
-        if (int chosen = item_marked_by(items, key.ch); code.empty() && chosen > 0) {
+        if (int chosen = typed ? item_marked_by(items, key.ch) : 0; chosen > 0) {
             state_.menu_item = chosen;
-            return {"RET", std::to_string(chosen)};
+            return {code_text(enter), std::to_string(chosen)};
         }
-        if (!code.empty() && code != "BSP" && code != "DEL" && code != "RCLICK") return {code, std::to_string(item)};
+        // Another key of the protocol ends the menu with the item highlighted.
+        if (key.kind == Key::Kind::code) return {key.name(), std::to_string(item)};
     }
 }
 
@@ -126,7 +133,7 @@ std::vector<std::string> Manager::hsmenu(std::string_view command, KeySource& ke
     if (hs_menu_ == nullptr || hs_menu_->entries.empty()) {
         status("No menu file is loaded: Esc goes back");
         keys.next_key(*this);
-        return {"ESC"};
+        return {code_text(escape)};
     }
     int count = static_cast<int>(hs_menu_->entries.size());
     int item = 1;
@@ -135,27 +142,25 @@ std::vector<std::string> Manager::hsmenu(std::string_view command, KeySource& ke
     state_.showing_hsmenu = true;
     for (;;) {
         state_.menu_item = item;
-        Key key = keys.next_key(*this);
-        std::string code = key.code;
-        if (code == "RCLICK" && right_escape_) code = "ESC";
-        if (code == "UPA" || code == "LEA") item = item > 1 ? item - 1 : count;
-        else if (code == "DNA" || code == "RIA" || code == "TAB") item = item < count ? item + 1 : 1;
-        else if (code == "HOM") item = 1;
-        else if (code == "END") item = count;
-        else if (code == "RET" || code == "CLICK") {
-            if (code == "CLICK") {
+        const Key key = with_right_click_as_escape(keys.next_key(*this));
+        if (key.is(up) || key.is(left)) item = item > 1 ? item - 1 : count;
+        else if (key.is(down) || key.is(right) || key.is(tab)) item = item < count ? item + 1 : 1;
+        else if (key.is(home)) item = 1;
+        else if (key.is(end)) item = count;
+        else if (key.is(enter) || key.kind == Key::Kind::click) {
+            if (key.kind == Key::Kind::click) {
                 int r = key.row - ((screen_rows - count) / 2 - 1);
                 if (r < 1 || r > count) continue;
                 item = r;
             }
             state_.showing_hsmenu = false;
             state_.menu_item = 0;
-            return {"*M*", padded(hs_menu_->entries[static_cast<std::size_t>(item - 1)].code, 4)};
-        } else if (code == "ESC") {
+            return {code_text(channel::Key::menu_entry), padded(hs_menu_->entries[static_cast<std::size_t>(item - 1)].code, 4)};
+        } else if (key.is(escape)) {
             state_.showing_hsmenu = false;
             state_.menu_item = 0;
-            return {"ESC"};
-        } else if (code.empty()) {
+            return {code_text(escape)};
+        } else if (key.kind == Key::Kind::typed || key.kind == Key::Kind::none) {
             // A letter or digit picks the entry whose code it starts.
             for (int i = 0; i < count; ++i) {
                 const std::string& c = hs_menu_->entries[static_cast<std::size_t>(i)].code;

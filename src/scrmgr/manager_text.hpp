@@ -19,6 +19,9 @@ inline std::string padded(std::string s, std::size_t width) {
     return s;
 }
 
+// A key's code as a reply line.
+inline std::string code_text(channel::Key key) { return std::string(channel::key_code(key)); }
+
 inline std::string trimmed_right(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;

@@ -51,45 +51,45 @@ int attribute(Attr a, bool colour) {
 Key key_of(wint_t ch, bool function_key, int top, int left) {
     if (function_key) {
         switch (ch) {
-        case KEY_UP: return Key::named("UPA");
-        case KEY_DOWN: return Key::named("DNA");
-        case KEY_LEFT: return Key::named("LEA");
-        case KEY_RIGHT: return Key::named("RIA");
-        case KEY_PPAGE: return Key::named("PGU");
-        case KEY_NPAGE: return Key::named("PGD");
-        case KEY_HOME: return Key::named("HOM");
-        case KEY_END: return Key::named("END");
-        case KEY_BTAB: return Key::named("BAT");
-        case KEY_ENTER: return Key::named("RET");
-        case KEY_BACKSPACE: return Key::named("BSP");
-        case KEY_DC: return Key::named("DEL");
+        case KEY_UP: return Key::named(channel::Key::up);
+        case KEY_DOWN: return Key::named(channel::Key::down);
+        case KEY_LEFT: return Key::named(channel::Key::left);
+        case KEY_RIGHT: return Key::named(channel::Key::right);
+        case KEY_PPAGE: return Key::named(channel::Key::page_up);
+        case KEY_NPAGE: return Key::named(channel::Key::page_down);
+        case KEY_HOME: return Key::named(channel::Key::home);
+        case KEY_END: return Key::named(channel::Key::end);
+        case KEY_BTAB: return Key::named(channel::Key::back_tab);
+        case KEY_ENTER: return Key::named(channel::Key::enter);
+        case KEY_BACKSPACE: return Key::of(Key::Kind::backspace);
+        case KEY_DC: return Key::of(Key::Kind::erase);
         case KEY_MOUSE: {
             MEVENT e;
-            if (getmouse(&e) != OK) return Key::named("");
-            Key k = Key::named((e.bstate & (BUTTON3_CLICKED | BUTTON3_PRESSED)) ? "RCLICK" : "CLICK");
+            if (getmouse(&e) != OK) return Key{};
+            Key k = Key::of((e.bstate & (BUTTON3_CLICKED | BUTTON3_PRESSED)) ? Key::Kind::right_click : Key::Kind::click);
             if (!(e.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON3_CLICKED | BUTTON3_PRESSED)))
-                return Key::named("");
+                return Key{};
             k.row = e.y - top + 1;
             k.col = e.x - left + 1;
             return k;
         }
         default:
             for (int n = 1; n <= 10; ++n)
-                if (ch == static_cast<wint_t>(KEY_F(n))) return Key::named("FK" + std::to_string(n % 10));
-            return Key::named("");
+                if (ch == static_cast<wint_t>(KEY_F(n))) return Key::named(channel::function_key(n));
+            return Key{};
         }
     }
     switch (ch) {
-    case 27: return Key::named("ESC");
+    case 27: return Key::named(channel::Key::escape);
     case '\r':
-    case '\n': return Key::named("RET");
-    case '\t': return Key::named("TAB");
+    case '\n': return Key::named(channel::Key::enter);
+    case '\t': return Key::named(channel::Key::tab);
     case 127:
-    case 8: return Key::named("BSP");
-    case 3: return Key::named("INT");  // Ctrl-C in raw mode
+    case 8: return Key::of(Key::Kind::backspace);
+    case 3: return Key::of(Key::Kind::interrupt);  // Ctrl-C in raw mode
     default:
         if (ch >= 0x20 && ch < 0x7f) return Key::typed(static_cast<char>(ch));
-        return Key::named("");
+        return Key{};
     }
 }
 
@@ -210,10 +210,10 @@ std::optional<Key> Terminal::read_key() {
     wint_t ch = 0;
     int rc = get_wch(&ch);
     if (rc == ERR) return std::nullopt;
-    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) return Key::named("RESIZE");
+    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) return Key::of(Key::Kind::resize);
     // While the screen is too small only Ctrl-C counts.
     Key k = key_of(ch, rc == KEY_CODE_YES, top_, left_);
-    if (too_small_ && k.code != "INT") return Key::named("");
+    if (too_small_ && k.kind != Key::Kind::interrupt) return Key{};
     return k;
 }
 

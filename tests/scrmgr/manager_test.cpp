@@ -145,6 +145,36 @@ TEST_F(ManagerTest, MissingScreensFieldsAndBadCommandsOnlyShowAMessage) {
     EXPECT_EQ(run("ZMENU,          1,RC", {k("RET")}), Replies{"ESC"});
 }
 
+// Each command of the protocol's table reaches a handler of its own and is
+// answered with the replies its rule gives.
+TEST_F(ManagerTest, EveryCommandOfTheTableIsHandledAndAnsweredByItsRule) {
+    class Escapes : public scrmgr::KeySource {
+        Key next_key(const scrmgr::Manager&) override { return Key::named(channel::Key::escape); }
+    } escapes;
+    for (const channel::CommandRule& rule : channel::command_rules) {
+        manager.execute("USE,MAIN.AID", escapes);
+        std::string command(rule.word);
+        if (rule.test == channel::ItemTest::equals || rule.test == channel::ItemTest::starts_with)
+            command += "," + std::string(rule.item);
+        else if (rule.test == channel::ItemTest::any)
+            command += ",NAME";
+        const Replies replies = manager.execute(command, escapes);
+        EXPECT_EQ(manager.message().find("Unknown screen command"), std::string::npos) << command;
+        EXPECT_EQ(replies.empty(), rule.reply == channel::ReplyShape::none) << command;
+    }
+    manager.execute("FROB,1", escapes);
+    EXPECT_NE(manager.message().find("Unknown screen command"), std::string::npos);
+}
+
+TEST(Keys, NamesOfKeysAndOfTheFacesEvents) {
+    for (const char* name : {"ESC", "FK0", "XXX", "BSP", "DEL", "CLICK", "RCLICK", "INT", "RESIZE"})
+        EXPECT_EQ(Key::named(name).name(), name);
+    EXPECT_TRUE(Key::named("PGD").is(channel::Key::page_down));
+    EXPECT_EQ(Key::named("").kind, Key::Kind::none);
+    EXPECT_EQ(Key::named("esc").kind, Key::Kind::none);
+    EXPECT_EQ(Key::typed('a').name(), "");
+}
+
 TEST_F(ManagerTest, MenuMovesReportXXXAndChoicesReturnTheItem) {
     run("USE,MAIN.AID");
     EXPECT_EQ(run("ZMENU,          1,RC", {k("UPA"), k("DNA")}), (Replies{"XXX", "2"}));  // up at the top: nothing
