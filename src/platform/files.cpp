@@ -13,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/fault_injection.hpp"
 #include "platform/settings.hpp"
 
 namespace platform {
@@ -75,27 +74,6 @@ fs::path resolve_or_throw(std::string_view dos_name) {
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-// Writes all of `bytes` to `fd`; false with errno set on failure.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (fault_injection::step_fails()) return false;
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void sync_folder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);  // best effort: the rename itself has already happened
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -175,56 +153,6 @@ std::string read_whole_file(std::string_view dos_name) {
     ::close(fd);
     bytes.resize(got);
     return bytes;
-}
-
-void replace_file_atomically(std::string_view dos_name, std::string_view bytes) {
-    const std::string shown = shown_name(dos_name);
-    fs::path path = resolve_or_throw(dos_name);
-    // A linked file is replaced where it really lives, so the link survives.
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        path = fs::weakly_canonical(path, ec);
-        if (ec) throw FileError(shown + ": cannot follow the link: " + ec.message());
-    }
-    const fs::path folder = path.parent_path();
-
-    struct stat old_stat {};
-    const bool had_file = ::stat(path.c_str(), &old_stat) == 0;
-    if (had_file && !S_ISREG(old_stat.st_mode)) throw FileError(shown + ": not a regular file");
-
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(attempt) + ".tmp");
-        fd = fault_injection::step_fails() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw FileError(shown + ": cannot create a temporary file beside it: " + errno_text(errno));
-
-    auto fail = [&](const std::string& what, int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        throw FileError(shown + ": " + what + ": " + errno_text(err) +
-                        (had_file ? " (the old file is unchanged)" : " (no file written)"));
-    };
-    if (!write_all(fd, bytes)) fail("cannot write", errno);
-    if (had_file && (fault_injection::step_fails() || ::fchmod(fd, old_stat.st_mode & 07777) != 0))
-        fail("cannot keep permissions", errno);
-    if (fault_injection::step_fails() || ::fsync(fd) != 0) fail("cannot flush", errno);
-    if (fault_injection::step_fails()) {
-        const int err = errno;
-        ::close(fd);
-        fd = -1;
-        fail("cannot close", err);
-    }
-    if (::close(fd) != 0) {
-        fd = -1;
-        fail("cannot close", errno);
-    }
-    fd = -1;
-    if (fault_injection::step_fails() || ::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", errno);
-    sync_folder(folder);
 }
 
 // ---- binary record files ----

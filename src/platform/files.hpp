@@ -36,12 +36,33 @@ std::filesystem::path path_to_read(std::string_view dos_name);
 // Removes the file; true when it existed and is gone.
 bool delete_file(std::string_view dos_name);
 
+// A file that is there but must not be replaced: a symbolic link the rules
+// do not let us follow, something that is not a regular file, or a file the
+// user may not write. Nothing has been written when this is thrown.
+struct FileRefused : FileError {
+    using FileError::FileError;
+};
+
+// How a symbolic link found at a name the programs write is treated.
+enum class Links {
+    // Scratch files of fixed names (G.TMP, G1.HSD, temporaries): a link
+    // there is refused, never followed.
+    refuse,
+    // The participant's own files and the names they give (COMPANY.DAT,
+    // worksheets, PRN): a link is followed only when the link and the file
+    // it leads to both belong to the user running the program.
+    own_only,
+};
+
 // Whole-file access.
 std::string read_whole_file(std::string_view dos_name);  // throws FileError
-// Replaces the file atomically: temporary file beside it, flush, fsync,
-// rename over the old one, keeping its permissions. On failure the old file
-// is untouched, the temporary removed, and FileError thrown.
-void replace_file_atomically(std::string_view dos_name, std::string_view bytes);
+// Replaces the file atomically (see PendingReplace in safe_files.hpp):
+// temporary file beside it, flush, fsync, rename over the old one, keeping
+// its owner, group and permissions where the system allows. On failure the
+// old file is untouched, the temporary removed, and FileError thrown
+// (FileRefused when the file may not be replaced at all). Returns a note
+// for the user, empty unless the owner or group could not be kept.
+std::string replace_file_atomically(std::string_view dos_name, std::string_view bytes, Links links = Links::own_only);
 
 // Binary file of fixed 48-byte records, record n at byte 48 * (n - 1).
 class BinaryRecordFile {
