@@ -1,5 +1,6 @@
 #include "grapher/chart_files.hpp"
 
+#include <cctype>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -63,7 +64,7 @@ std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
 
 void write_chart_data(const ChartData& chart, const ChartLayout& layout) {
     try {
-        platform::replace_file_atomically(chart_data_file, chart_data_text(chart, layout));
+        platform::replace_file_atomically(chart_data_file, chart_data_text(chart, layout), platform::Links::refuse);
     } catch (const platform::FileError&) {
         // An older chart's file must not stand in for this one.
         delete_chart_data();
@@ -106,7 +107,7 @@ void copy_chart_data(std::string_view appended) {
     for (std::string_view line : lines_of(chart_data)) add_line(text, shared::left_aligned(line, 80));
     text += appended;
     try {
-        platform::replace_file_atomically(graph_data_file, text);
+        platform::replace_file_atomically(graph_data_file, text, platform::Links::refuse);
     } catch (const platform::FileError&) {
         // The graph program is not started; an older graph file must not be
         // left for it to draw next time.
@@ -141,8 +142,11 @@ void draw_chart(channel::Channel& ch, int& code) {
     // The screen manager must have the cleared screen before the graph
     // program takes the terminal, not after it has ended.
     ch.flush();
-    // Whatever the graph program does or fails to do, the chart loop goes on.
-    (void)platform::run_program_detached(std::string(graph_program), {"G1.HSG", ",L=TRAVONAL.LBR"});
+    // Beside our programs or along PATH: never a copy that came with the
+    // data folder, unless a setting names it. Whatever the graph program
+    // does or fails to do, the chart loop goes on.
+    if (const auto program = platform::find_companion_program(std::string(graph_program), "GRAPH_PROGRAM"))
+        (void)platform::run_program_detached(*program, {"G1.HSG", ",L=TRAVONAL.LBR"});
 }
 
 std::string worksheet_text(const ChartData& chart) {
@@ -160,6 +164,36 @@ std::string worksheet_text(const ChartData& chart) {
     return text;
 }
 
+bool is_own_file_name(std::string_view typed) {
+    std::string name(trim_right(typed));
+    if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+    const auto first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::string_view own : {"COMPANY.DAT", "COMPANY.EST", "COMPANY.DBK", "G.TMP", "PLANNER.LCK"})
+        if (name == own) return true;
+    return name.starts_with("DECFOR.") || name.starts_with("G1.") || name.ends_with(".MINE");
+}
+
+namespace {
+
+// "replace? Y/N" on the message line; true for Y.
+bool replace_confirmed(channel::Channel& ch, const std::string& name) {
+    ch.send("MESSAGE," + name + " exists: replace? Y/N");
+    ch.send("OPEN,ASKYN.AID");
+    ch.send("INPUT,YESNO,RC");
+    bool yes = false;
+    if (ch.read_key() != "ESC") {
+        const std::string answer = ch.read_text(1);
+        yes = answer[0] == 'Y' || answer[0] == 'y';
+    }
+    ch.send("CLOSE");
+    ch.send("MESSAGE, ");
+    return yes;
+}
+
+}  // namespace
+
 void save_worksheet(channel::Channel& ch, const ChartData& chart) {
     ch.send("SAVE");
     ch.send("OPEN,ASKNAME.AID");
@@ -172,7 +206,9 @@ void save_worksheet(channel::Channel& ch, const ChartData& chart) {
             ch.send("MESSAGE,No file name given: the worksheet was not saved");
         } else if (!platform::resolve_dos_name(name)) {
             ch.send("MESSAGE," + name + " is not a usable file name: the worksheet was not saved");
-        } else {
+        } else if (is_own_file_name(name)) {
+            ch.send("MESSAGE," + name + " is a file of the planner: the worksheet was not saved");
+        } else if (!platform::file_exists(name) || replace_confirmed(ch, name)) {
             try {
                 platform::replace_file_atomically(name, worksheet_text(chart));
             } catch (const platform::FileError& e) {

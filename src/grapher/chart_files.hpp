@@ -50,7 +50,13 @@ void copy_chart_data(std::string_view appended = {});
 void draw_chart(channel::Channel& ch, int& code);
 
 std::string worksheet_text(const ChartData& chart);
-// Asks for a file name and writes the chart data there as a worksheet.
+// True for the name of a file the programs keep for themselves (the company
+// files, DECFOR.*, G.TMP, G1.*, the folder lock, *.mine), with or without a
+// drive letter, in any case: a worksheet never goes there.
+bool is_own_file_name(std::string_view typed);
+// Asks for a file name and writes the chart data there as a worksheet. One
+// of the programs' own files is refused with a message; an existing other
+// file is replaced only after "replace? Y/N" is answered Y.
 void save_worksheet(channel::Channel& ch, const ChartData& chart);
 
 }  // namespace grapher

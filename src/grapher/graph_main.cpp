@@ -1,11 +1,14 @@
 #include "grapher/graph_main.hpp"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "grapher/chart_builders.hpp"
 #include "grapher/company_names.hpp"
 #include "grapher/performance_ratios.hpp"
 #include "platform/files.hpp"
+#include "platform/safe_files.hpp"
 #include "shared/drive_question.hpp"
 #include "shared/key_wait.hpp"
 
@@ -82,6 +85,17 @@ void graph_main(channel::Channel& ch, GraphModel& model) {
             ch.finish();
             return;
         }
+        // One program per company folder, from here to the end of the run.
+        const std::filesystem::path folder = platform::folder_of(model.files.company.view());
+        std::optional<platform::FolderLock> lock;
+        try {
+            lock.emplace(folder, "TRAVONAL");
+        } catch (const platform::FolderBusy& e) {
+            ch.send("MESSAGE,This company folder is " + std::string(e.what()) + ": TRAVONAL stops");
+            shutdown(ch);
+            throw;
+        }
+        platform::remove_stale_temporaries(folder);
         ch.send("USE,CLS.AID");
         ch.send("MESSAGE,Reading data, please wait ...");
         ch.flush();  // shown while the company file is read, not after

@@ -8,9 +8,11 @@
 #include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/safe_files.hpp"
 
 // Exit status as for cashplan: 3 when the screen manager went away, 2 for a
-// data file that cannot be used, 1 for anything else.
+// data file that cannot be used, 4 when another program holds the company
+// folder, 1 for anything else.
 namespace {
 
 const platform::ProgramUsage usage{
@@ -19,10 +21,12 @@ const platform::ProgramUsage usage{
     "Charts, value tables and worksheets of the last twelve periods of the\n"
     "company whose COMPANY.DAT and COMPANY.DBK are in the current folder (or on\n"
     "a drive asked for at start). At a terminal it runs under the screen manager\n"
-    "scrmgr; the charts are drawn by HSGRUN.EXE, found as named, then along PATH.",
+    "scrmgr; the charts are drawn by HSGRUN.EXE, found beside TRAVONAL, then along\n"
+    "PATH (never in the data folder unless SUITE_GRAPH_PROGRAM names it).",
     {},
     "  SUITE_DRIVE_<L>=DIR  folder that drive letter L: stands for\n"
-    "  PATH                 where HSGRUN.EXE is looked for\n"
+    "  PATH                 where HSGRUN.EXE is looked for after TRAVONAL's folder\n"
+    "  SUITE_GRAPH_PROGRAM  the graph program's file, instead of HSGRUN.EXE\n"
     "  SUITE_SCREEN         set by the terminal screen manager; never set it yourself",
 };
 
@@ -43,8 +47,12 @@ int main(int argc, char** argv) {
     static grapher::GraphModel model;  // the one model of the run
     channel::StdioTransport transport;
     channel::Channel ch(transport);
+    platform::treat_file_size_limit_as_write_error();
     try {
         grapher::graph_main(ch, model);
+    } catch (const platform::FolderBusy& e) {
+        std::fprintf(stderr, "TRAVONAL: this company folder is %s: not started\n", e.what());
+        return 4;
     } catch (const channel::ChannelClosed& e) {
         std::fprintf(stderr, "TRAVONAL: stopped: %s\n", e.what());
         return 3;

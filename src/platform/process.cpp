@@ -49,6 +49,28 @@ std::optional<std::string> find_program(const std::string& program) {
     return std::nullopt;
 }
 
+std::optional<std::string> find_companion_program(const std::string& program, const std::string& setting_name) {
+    if (const auto named = setting(setting_name); named && !named->empty()) {
+        if (!is_executable_file(*named)) return std::nullopt;
+        return named->find('/') == std::string::npos ? "./" + *named : *named;
+    }
+    if (const auto beside = beside_this_program(program)) return beside->string();
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest(path);
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        // Relative entries ("", ".", "bin") would mean the data folder again.
+        if (!dir.empty() && dir.front() == '/') {
+            const std::string candidate = std::string(dir) + "/" + program;
+            if (is_executable_file(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
 std::optional<int> run_program_detached(const std::string& program, const std::vector<std::string>& args,
                                         bool quiet_stderr) {
     std::optional<std::string> path = find_program(program);

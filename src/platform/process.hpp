@@ -1,6 +1,7 @@
 // Starting other programs: without a shell, with the arguments as given.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ std::optional<int> run_program_detached(const std::string& program, const std::v
 
 // Where run_program_detached would find `program`, or nullopt.
 std::optional<std::string> find_program(const std::string& program);
+
+// A program that comes with ours (HSGRUN.EXE): beside our own executable,
+// then in the absolute folders of PATH, never in the current folder (the
+// data folder, which may come from anyone). The setting SUITE_<setting_name>,
+// when set, names the program's file instead, wherever it is. Returns the
+// path to start, or nullopt when there is none.
+std::optional<std::string> find_companion_program(const std::string& program, const std::string& setting_name);
 
 // A child started on pipes: we write its standard input and read its
 // standard output (and, when asked for, its standard error).

@@ -224,11 +224,10 @@ fs::path mine_path(std::string_view dos_name) {
     return path.parent_path() / (path.filename().string() + ".mine");
 }
 
-std::string write_mine_copy(std::string_view dos_name, std::string_view bytes) {
+PendingReplace mine_copy(std::string_view dos_name, std::string_view bytes) {
     const fs::path mine = mine_path(dos_name);
     // The name is ours and fixed: as for any scratch file, a link there is refused.
-    PendingReplace(PendingReplace::Named{mine, mine.filename().string()}, bytes, Links::refuse).commit();
-    return mine.filename().string();
+    return PendingReplace(PendingReplace::Named{mine, mine.filename().string()}, bytes, Links::refuse);
 }
 
 // ---- locks ----
@@ -298,40 +297,54 @@ std::string read_holder(int fd) {
 
 }  // namespace
 
-FolderLock::FolderLock(const fs::path& folder, std::string_view program) {
-    const fs::path path = folder / file_name;
+FolderLock::FolderLock(const fs::path& folder, std::string_view program) : path_(folder / file_name) {
     const std::string shown(file_name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    bool writable = fd >= 0;
-    // A teammate's lock file we may not write still locks.
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ELOOP) throw FileError(shown + " is a symbolic link: refused");
-        throw FileError(shown + ": cannot open the lock file of this folder: " + reason(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw FileError(shown + " is not a regular file: refused");
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        std::string holder = err == EWOULDBLOCK ? read_holder(fd) : std::string();
-        ::close(fd);
-        if (err == EWOULDBLOCK) throw FolderBusy("in use by " + holder);
-        throw FileError(shown + ": cannot lock: " + reason(err));
-    }
-    fd_ = fd;
-    if (writable) {
-        const std::string text = holder_text(program);
-        // Who holds the folder is for the message of a second start; the
-        // lock itself does not depend on it.
-        if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.data(), text.size(), 0);
+    for (;;) {
+        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+        const bool writable = fd >= 0;
+        // A teammate's lock file we may not write still locks.
+        if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno == ELOOP) throw FileError(shown + " is a symbolic link: refused");
+            throw FileError(shown + ": cannot open the lock file of this folder: " + reason(errno));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw FileError(shown + " is not a regular file: refused");
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            std::string holder = err == EWOULDBLOCK ? read_holder(fd) : std::string();
+            ::close(fd);
+            if (err == EWOULDBLOCK) throw FolderBusy("in use by " + holder);
+            throw FileError(shown + ": cannot lock: " + reason(err));
+        }
+        // The holder before us removes the file as it lets go: a lock on a
+        // file no longer in the folder holds nothing, so start again.
+        struct stat now {};
+        if (::stat(path_.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        if (writable) {
+            const std::string text = holder_text(program);
+            // Who holds the folder is for the message of a second start; the
+            // lock itself does not depend on it.
+            if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.data(), text.size(), 0);
+        }
+        return;
     }
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // Removed while still locked, so that nobody takes the lock of a file
+    // that is about to go; a lock file left by a killed program is simply
+    // taken over by the next start.
+    ::unlink(path_.c_str());
+    ::close(fd_);
 }
 
 fs::path folder_of(std::string_view dos_name) {

@@ -45,7 +45,7 @@ private:
         std::filesystem::path path;
         std::string shown;
     };
-    friend std::string write_mine_copy(std::string_view, std::string_view);
+    friend PendingReplace mine_copy(std::string_view, std::string_view);
     PendingReplace(Named named, std::string_view bytes, Links links);
 
     std::string shown_;
@@ -74,9 +74,9 @@ std::filesystem::path new_temporary_for(std::string_view dos_name);
 // Where this session's copy of a file goes when the file itself cannot be
 // replaced: the same name with ".mine" added, in the same folder.
 std::filesystem::path mine_path(std::string_view dos_name);
-// Writes `bytes` there (a file of that name is replaced; a link there is
-// refused). Returns the name written, for the message.
-std::string write_mine_copy(std::string_view dos_name, std::string_view bytes);
+// The temporary of that copy, ready to commit (a file of that name is
+// replaced; a link there is refused).
+PendingReplace mine_copy(std::string_view dos_name, std::string_view bytes);
 
 // An advisory lock on a file for a read-modify-write: held from before the
 // read until after the new file has been renamed into place. A file
@@ -99,9 +99,10 @@ struct FolderBusy : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One program per company folder: an advisory lock on the lock file
+// One program per company folder: an advisory lock (flock) on the lock file
 // PLANNER.LCK in the folder, held until the object is destroyed (or the
-// process ends, however it ends). The lock file says who holds it.
+// process ends, however it ends). The lock file says who holds it and is
+// removed when the lock is let go.
 class FolderLock {
 public:
     static constexpr std::string_view file_name = "PLANNER.LCK";
@@ -114,6 +115,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
+    std::filesystem::path path_;
     int fd_ = -1;
 };
 

@@ -278,7 +278,7 @@ TEST(Worksheet, AFailedSaveIsReportedAndTheChartMenuGoesOn) {
     grapher::ChartData chart;
     chart.s = 1;
     chart.n = 1;
-    channel::MemoryTransport transport({"RET", "SALES.WKS"});
+    channel::MemoryTransport transport({"RET", "SALES.WKS", "RET", "Y"});  // replace? Y
     channel::Channel ch(transport);
     platform::fault_injection::fail_step(2);  // the first write
     grapher::save_worksheet(ch, chart);

@@ -121,8 +121,7 @@ protected:
         InTempFolder::SetUp();
         model.names = graph_test::names_for_test();
         // The graph program keeps a copy of what it was given.
-        std::ofstream("HSGRUN.EXE") << "#!/bin/sh\ncp G1.HSD shown.hsd\n";
-        fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
+        install_graph_program_here("cp G1.HSD shown.hsd");
     }
     GraphModel model;
 };

@@ -151,10 +151,7 @@ TEST_F(SaveWorksheet, FileThatCannotBeWrittenIsReported) {
 
 class DrawChart : public InTempFolder {
 protected:
-    void install_graph_program(const std::string& body) {
-        std::ofstream("HSGRUN.EXE") << "#!/bin/sh\n" << body << "\n";
-        fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
-    }
+    void install_graph_program(const std::string& body) { install_graph_program_here(body); }
 };
 
 TEST_F(DrawChart, StartsTheGraphProgramWithTheTwoArgumentsAndDeletesTheGraphFile) {

@@ -53,11 +53,19 @@ protected:
         fs::current_path(dir_);
     }
     void TearDown() override {
+        ::unsetenv("SUITE_GRAPH_PROGRAM");
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     const fs::path& dir() const { return dir_; }
+    // A stand-in graph program in the data folder, used because the setting
+    // names it (a copy there is never run otherwise).
+    void install_graph_program_here(const std::string& body) {
+        std::ofstream("HSGRUN.EXE") << "#!/bin/sh\n" << body << "\n";
+        fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
+        ::setenv("SUITE_GRAPH_PROGRAM", (dir_ / "HSGRUN.EXE").c_str(), 1);
+    }
 
 private:
     fs::path old_;

@@ -9,6 +9,7 @@
 #include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/safe_files.hpp"
 
 namespace {
 
@@ -47,9 +48,14 @@ int main(int argc, char** argv) {
     static planner::PlannerModel model;
     channel::StdioTransport transport;
     channel::Channel ch(transport);
+    platform::treat_file_size_limit_as_write_error();
     try {
-        planner::run_planner(model, ch, planner::run_session);
+        for (const std::string& note : planner::run_planner(model, ch, planner::run_session))
+            std::fprintf(stderr, "cashplan: %s\n", note.c_str());
         return 0;
+    } catch (const platform::FolderBusy& e) {
+        std::fprintf(stderr, "cashplan: this company folder is %s: not started\n", e.what());
+        return 4;
     } catch (const channel::ChannelClosed& e) {
         std::fprintf(stderr, "cashplan: stopped: %s\n", e.what());
         return 3;

@@ -1,11 +1,16 @@
 #include "planner/app/startup.hpp"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
 #include "planner/data/market_research.hpp"
+#include "planner/data/session_save.hpp"
 #include "platform/files.hpp"
+#include "platform/safe_files.hpp"
 #include "shared/drive_question.hpp"
 #include "shared/key_wait.hpp"
 
@@ -56,16 +61,27 @@ void build_name_table(CompanyData& company, shared::NameTable& names) {
         company.stored_currency_name(5) = shared::not_used_currency_name;
 }
 
-void run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
+std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
     model.files = FileNames{};
     if (!first_screen(ch)) {
         ch.finish_with_empty_lines();
-        return;
+        return {};
     }
     if (!find_company_data(model.files, ch)) {
         ch.finish();
-        return;
+        return {};
     }
+    // One program per company folder, from here to the end of the run.
+    const std::filesystem::path folder = platform::folder_of(model.files.company_data.view());
+    std::optional<platform::FolderLock> lock;
+    try {
+        lock.emplace(folder, "cashplan");
+    } catch (const platform::FolderBusy& e) {
+        ch.send("MESSAGE,This company folder is " + std::string(e.what()) + ": cashplan stops");
+        ch.finish();
+        throw;
+    }
+    platform::remove_stale_temporaries(folder);
 
     ch.send("MESSAGE,Reading data, please wait ...");
     ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
@@ -81,9 +97,17 @@ void run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
 
     ch.send("MESSAGE,Saving data, please wait ...");
     ch.flush();
-    save_estimates(model.files.estimates.view(), model.estimates);
-    save_company_data(model.files.company_data.view(), model.company);
+    std::vector<std::string> notes;
+    try {
+        notes = save_session_files(model.files.estimates.view(), model.estimates, model.files.company_data.view(),
+                                   model.company);
+    } catch (const platform::FileError& e) {
+        ch.send("MESSAGE,Not saved: " + std::string(e.what()));
+        throw;
+    }
+    for (const std::string& note : notes) ch.send("MESSAGE," + note);
     ch.finish_with_empty_lines();
+    return notes;
 }
 
 }  // namespace planner

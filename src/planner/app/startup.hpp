@@ -2,6 +2,9 @@
 // table, and the save on the way out.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "channel/channel.hpp"
 #include "planner/screens/planner_model.hpp"
 
@@ -10,10 +13,13 @@ namespace planner {
 // What runs between loading and saving (run_session in a real run).
 using Session = void (*)(PlannerModel&, channel::Channel&);
 
-// The whole run: returns when the program should end (with status 0).
-// End of input throws channel::ChannelClosed; a data file that cannot be
-// read or written throws platform::FileError (nothing is saved then).
-void run_planner(PlannerModel& model, channel::Channel& ch, Session session);
+// The whole run: returns when the program should end (with status 0),
+// with what the save had to tell (also shown on the message line), such as
+// a file kept as NAME.mine. End of input throws channel::ChannelClosed; a
+// data file that cannot be read or written throws platform::FileError
+// (nothing is saved then); another program holding the company folder
+// throws platform::FolderBusy (nothing is read or written then).
+std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, Session session);
 
 // Every file name taken from `drive`: "d:" and the initial name.
 void use_drive(FileNames& files, char drive);

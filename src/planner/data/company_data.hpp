@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include <optional>
+#include <string>
+
+#include "platform/safe_files.hpp"
 #include "shared/table.hpp"
 
 namespace planner {
@@ -22,6 +26,10 @@ using RawRecord = std::array<unsigned char, record_bytes>;
 struct CompanyData {
     // Every record 1..589 exactly as read (the unread ones as zeros).
     Table<RawRecord, company_record_count> raw;
+    // The file as loaded, every byte, and its identity then: the save
+    // splices onto these bytes only while the file is still the same.
+    std::string loaded_bytes;
+    std::optional<platform::FileIdentity> loaded_identity;
 
     // Records 1..5, 6, 10: names and titles.
     FixedText<24> home_office_name;               // record 1

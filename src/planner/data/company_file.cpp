@@ -77,6 +77,8 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     layout::map_read_only_values(check, company);
 
     company.raw = raw;
+    company.loaded_identity = platform::identity_of(file_name);
+    company.loaded_bytes = platform::read_whole_file(file_name);
     take_name_fields(company, shared::company_name_fields(records_of(company, 10)));
     company.report_subtitle = shared::record_text<44>(company.raw(6), 0);
     company.company_title = shared::record_text<44>(company.raw(271), 0);
@@ -86,9 +88,9 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     build_exchange_rates(company);
 }
 
-void save_company_data(std::string_view file_name, const CompanyData& company) {
+std::string company_file_bytes(const CompanyData& company) {
     constexpr std::size_t saved_bytes = company_saved_records * shared::company_record_bytes;
-    std::string bytes = platform::read_whole_file(file_name);
+    std::string bytes = company.loaded_bytes;
     if (bytes.size() < saved_bytes) bytes.resize(saved_bytes, '\0');
 
     // The records as read (their unused tails and carried values), then the model's items over them.
@@ -103,7 +105,29 @@ void save_company_data(std::string_view file_name, const CompanyData& company) {
     for (int n = 1; n <= company_saved_records; ++n)
         std::copy(records(n).begin(), records(n).end(),
                   bytes.begin() + static_cast<std::ptrdiff_t>((n - 1) * shared::company_record_bytes));
-    platform::replace_file_atomically(file_name, bytes);
+    return bytes;
+}
+
+void save_company_data(std::string_view file_name, const CompanyData& company) {
+    platform::replace_file_atomically(file_name, company_file_bytes(company));
+}
+
+std::optional<std::string> company_file_changed(std::string_view file_name, const CompanyData& company) {
+    const std::string shown = shared::trim_blanks(file_name);
+    const auto now = platform::identity_of(file_name);
+    if (!now) return shown + " was deleted during this session";
+    // The identity catches a replaced file; the bytes catch one rewritten
+    // in place within the same clock tick.
+    bool same = now == company.loaded_identity;
+    if (same) {
+        try {
+            same = platform::read_whole_file(file_name) == company.loaded_bytes;
+        } catch (const platform::FileError&) {
+            same = false;
+        }
+    }
+    if (same) return std::nullopt;
+    return shown + " was changed by another program during this session";
 }
 
 }  // namespace planner

@@ -1,6 +1,8 @@
 // Loading and saving the company data file (COMPANY.DAT).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "planner/data/company_data.hpp"
@@ -19,6 +21,11 @@ void load_company_data(std::string_view file_name, CompanyData& company);
 // 589) stays as it is. The file is replaced atomically: on failure the old
 // file is unchanged and platform::FileError is thrown.
 void save_company_data(std::string_view file_name, const CompanyData& company);
+// The bytes that save writes: the file as loaded, records 1 to 268 from `company`.
+std::string company_file_bytes(const CompanyData& company);
+// Why the file is no longer the one `company` was loaded from (replaced,
+// rewritten or deleted since), or nullopt while it still is.
+std::optional<std::string> company_file_changed(std::string_view file_name, const CompanyData& company);
 
 // The name texts of records 1-5, 9 and 10 as the model holds them.
 shared::CompanyNameFields name_fields_of(const CompanyData& company);

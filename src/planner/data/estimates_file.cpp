@@ -59,13 +59,17 @@ void load_estimates(std::string_view file_name, Estimates& estimates) {
 }
 
 void save_estimates(std::string_view file_name, const Estimates& estimates) {
+    platform::replace_file_atomically(file_name, estimates_bytes(estimates));
+}
+
+std::string estimates_bytes(const Estimates& estimates) {
     std::string bytes(estimates_record_count * record_size, '\0');
     map_estimates(estimates, [&](int record, std::size_t index0, const double& item) {
         std::string rec = bytes.substr((static_cast<std::size_t>(record) - 1) * record_size, record_size);
         platform::put_double(rec, index0, item);
         bytes.replace((static_cast<std::size_t>(record) - 1) * record_size, record_size, rec);
     });
-    platform::replace_file_atomically(file_name, bytes);
+    return bytes;
 }
 
 }  // namespace planner

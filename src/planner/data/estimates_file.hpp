@@ -1,6 +1,7 @@
 // The participant's estimates file (COMPANY.EST): 15 records of 48 bytes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "planner/data/company_data.hpp"
@@ -17,5 +18,7 @@ inline constexpr int estimates_record_count = 15;
 void load_estimates(std::string_view file_name, Estimates& estimates);
 // Writes all 15 records, replacing the file atomically.
 void save_estimates(std::string_view file_name, const Estimates& estimates);
+// The 15 records as save_estimates writes them.
+std::string estimates_bytes(const Estimates& estimates);
 
 }  // namespace planner

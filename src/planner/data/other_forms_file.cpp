@@ -4,6 +4,7 @@
 
 #include "planner/data/form_fields.hpp"
 #include "platform/files.hpp"
+#include "platform/safe_files.hpp"
 #include "shared/fixed_width.hpp"
 #include "shared/text.hpp"
 
@@ -128,6 +129,8 @@ int open_forms_file(std::string_view dos_name) { return FormsFile(dos_name).coun
 std::string read_form_record(std::string_view dos_name, int n) { return FormsFile(dos_name).record(n); }
 
 int append_form_record(std::string_view dos_name, std::string_view record) {
+    // Another program may change the file between our read and our save.
+    const platform::UpdateLock lock(dos_name);
     FormsFile file(dos_name);
     // A short file gets its gap filled with blank records, but a count far
     // past the end (more than a whole list of forms) would mean gigabytes of
@@ -141,12 +144,14 @@ int append_form_record(std::string_view dos_name, std::string_view record) {
 }
 
 void rewrite_form_record(std::string_view dos_name, int n, std::string_view record) {
+    const platform::UpdateLock lock(dos_name);
     FormsFile file(dos_name);
     file.set_record(n, record);
     file.save();
 }
 
 int delete_form_record(std::string_view dos_name, int n) {
+    const platform::UpdateLock lock(dos_name);
     FormsFile file(dos_name);
     const int last = file.count();
     if (n < 2 || n > last) return last;
@@ -160,6 +165,7 @@ int delete_form_record(std::string_view dos_name, int n) {
 }
 
 void erase_all_form_records(std::string_view dos_name) {
+    const platform::UpdateLock lock(dos_name);
     FormsFile file(dos_name);
     file.set_count(1);
     file.save();
