@@ -165,7 +165,7 @@ std::string worksheet_text(const ChartData& chart) {
 }
 
 bool is_own_file_name(std::string_view typed) {
-    std::string name(trim_right(typed));
+    std::string name(shared::without_trailing_blanks(typed));
     if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
     const auto first = name.find_first_not_of(' ');
     name = first == std::string::npos ? std::string() : name.substr(first);
