@@ -4,14 +4,6 @@
 
 namespace channel {
 
-namespace {
-
-constexpr char prefix0 = frame_prefix[0];
-constexpr char prefix1 = frame_prefix[1];
-constexpr char prefix2 = frame_prefix[2];
-
-}  // namespace
-
 void FrameDecoder::flush_outside(FrameSink& sink) {
     if (outside_.empty()) return;
     sink.outside(outside_);
@@ -20,45 +12,34 @@ void FrameDecoder::flush_outside(FrameSink& sink) {
 
 void FrameDecoder::feed(std::string_view bytes, FrameSink& sink) {
     for (char c : bytes) {
-        switch (state_) {
-        case State::in_frame:
+        if (in_frame_) {
             if (c == frame_suffix) {
-                state_ = State::outside;
+                in_frame_ = false;
                 sink.command(std::exchange(command_, {}));
             } else if (c != '\r' && c != '\n') {
                 command_ += c;
             }
             continue;
-        case State::prefix1:
-            if (c == prefix1) {
-                state_ = State::prefix2;
-                continue;
-            }
-            outside_ += prefix0;
-            state_ = State::outside;
-            break;
-        case State::prefix2:
-            if (c == prefix2) {
-                state_ = State::in_frame;
-                continue;
-            }
-            outside_ += prefix0;
-            outside_ += prefix1;
-            state_ = State::outside;
-            break;
-        case State::outside:
-            break;
         }
-        // Outside a frame (the byte that broke off a prefix included).
+        if (prefix_seen_ > 0) {
+            if (c == frame_prefix[prefix_seen_]) {
+                in_frame_ = ++prefix_seen_ == frame_prefix.size();
+                if (in_frame_) prefix_seen_ = 0;
+                continue;
+            }
+            // Not a frame after all: the bytes of the prefix so far are text.
+            outside_ += frame_prefix.substr(0, prefix_seen_);
+            prefix_seen_ = 0;
+        }
         if (c == '\r') continue;
         if (c == '\n') {
             flush_outside(sink);
             sink.line_end();
             continue;
         }
-        if (c == prefix0) {
+        if (c == frame_prefix[0]) {
             flush_outside(sink);
-            state_ = State::prefix1;
+            prefix_seen_ = 1;
             continue;
         }
         outside_ += c;
@@ -66,14 +47,12 @@ void FrameDecoder::feed(std::string_view bytes, FrameSink& sink) {
 }
 
 void FrameDecoder::finish(FrameSink& sink) {
-    if (state_ == State::prefix1) outside_ += prefix0;
-    if (state_ == State::prefix2) {
-        outside_ += prefix0;
-        outside_ += prefix1;
+    outside_ += frame_prefix.substr(0, prefix_seen_);
+    prefix_seen_ = 0;
+    if (in_frame_) {
+        in_frame_ = false;
+        sink.command(std::exchange(command_, {}));
     }
-    const bool unterminated = state_ == State::in_frame;
-    state_ = State::outside;
-    if (unterminated) sink.command(std::exchange(command_, {}));
     flush_outside(sink);
 }
 

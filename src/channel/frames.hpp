@@ -32,8 +32,8 @@ public:
 
 private:
     void flush_outside(FrameSink& sink);
-    enum class State { outside, prefix1, prefix2, in_frame };
-    State state_ = State::outside;
+    bool in_frame_ = false;
+    std::size_t prefix_seen_ = 0;  // bytes of a frame prefix seen so far
     std::string command_;
     std::string outside_;
 };

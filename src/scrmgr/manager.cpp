@@ -117,7 +117,7 @@ Manager::Handler Manager::handler_for(channel::Command command) {
              std::string_view what = command_item(c, 1);
              if (what == "YES") m.mouse_ = true;
              else if (what == "NO") m.mouse_ = false;
-             else if (what == "RIGHT") m.right_escape_ = command_item(c, 2) == "ESC";
+             else if (what == "RIGHT") m.right_escape_ = command_item(c, 2) == channel::Key::escape;
              return Replies{};
          }},
         {C::option_vertical, [](Manager& m, V c, K&) { return m.vertical_ = command_item(c, 2) == "YES", Replies{}; }},
