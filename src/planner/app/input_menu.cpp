@@ -6,6 +6,7 @@
 #include "planner/screens/menu_loop.hpp"
 #include "planner/screens/notices.hpp"
 #include "planner/input/input_screens.hpp"
+#include "planner/input/other_forms_menus.hpp"
 
 namespace planner {
 
@@ -36,12 +37,8 @@ void open_area_chooser(const PlannerModel& model, channel::Channel& ch) {
 void choose_area(PlannerModel& model, channel::Channel& ch, int input_item, int& chosen) {
     for (;;) {
         open_area_chooser(model, ch);
-        std::string key;
-        for (;;) {
-            key = read_menu_choice(ch, "MENU", chosen);
-            if (key == Key::escape || key == Key::enter) break;
-            // The cursor moved or another key came: nothing chosen, wait again.
-        }
+        // The cursor moving or another key chooses nothing: wait again.
+        const std::string key = run_menu(ch, {.command = "MENU"}, chosen, no_hint);
         ch.send("CLOSE");
         if (key == Key::escape || chosen == chooser_back) return;
         if (chosen >= 1 && chosen <= 4) {
@@ -58,22 +55,23 @@ void choose_area(PlannerModel& model, channel::Channel& ch, int input_item, int&
 void input_menu(PlannerModel& model, channel::Channel& ch) {
     int selection = 1;
     int chosen = 1;
+    // A highlight outside the items keeps the last description.
     MenuDescription description;
+    const auto hint = [&](int item) {
+        if (item >= 1 && item <= 5) description.assign(input_descriptions[item - 1]);
+        return description_command(description);
+    };
     for (;;) {
         ch.send("USE,CF2.AID");
         ch.send("MERGE,CFH.AID");
         ch.send("EXIT,ESC=A");
         ch.send("IMENU");
-        std::string key;
-        do {
-            if (selection >= 1 && selection <= 5) description.assign(input_descriptions[selection - 1]);
-            show_description(ch, description);
-            key = read_menu_choice(ch, "ZMENU", selection);
-            if (key == Key::escape) {
-                calculate_and_show_notices(model, ch);
-                return;
-            }
-        } while (key == Key::moved);
+        const std::string key = run_menu(ch, {.other_keys_end = true}, selection, hint);
+        if (key == Key::escape) {
+            calculate_and_show_notices(model, ch);
+            return;
+        }
+        // Another key draws the menu again.
         if (key != Key::enter) continue;
 
         description.assign("");
@@ -82,7 +80,7 @@ void input_menu(PlannerModel& model, channel::Channel& ch) {
         case 1:
         case 2: choose_area(model, ch, selection, chosen); break;
         case 3: edit_exchange_rates(model, ch); break;
-        case 4: run_other_party_forms_menu(model, ch); break;
+        case 4: other_party_forms_menu(model, ch); break;
         case 5: calculate_and_show_notices(model, ch); return;
         default: break;
         }

@@ -46,24 +46,23 @@ void draw_summary_screen(const PlannerModel& model, channel::Channel& ch) {
     ch.send("IMENU");
 }
 
-void main_menu(PlannerModel& model, channel::Channel& ch, int& selection, int& ran) {
-    ran = 0;
-    selection = 1;
+void main_menu(PlannerModel& model, channel::Channel& ch) {
+    int selection = 1;
+    bool ran = false;
     ch.send("EXIT,ESC=A");
+    // A highlight outside the items keeps the last description.
     MenuDescription description;
+    const auto hint = [&](int item) {
+        if (item >= 1 && item <= 4) description.assign(main_descriptions[item - 1]);
+        return description_command(description);
+    };
     bool redraw = true;
     for (;;) {
         if (redraw) draw_summary_screen(model, ch);
-        if (selection >= 1 && selection <= 4) description.assign(main_descriptions[selection - 1]);
-        show_description(ch, description);
-        const std::string key = read_menu_choice(ch, "ZMENU", selection);
+        const std::string key = run_menu(ch, {.other_keys_end = true}, selection, hint);
         if (key == Key::escape) return;
-        if (key == Key::moved) {
-            redraw = false;
-            continue;
-        }
         if (key == Key::enter) {
-            ran = 1;
+            ran = true;
             switch (selection) {
             case 1: input_menu(model, ch); break;
             case 2: run_views_menu(model, ch); break;
@@ -74,7 +73,8 @@ void main_menu(PlannerModel& model, channel::Channel& ch, int& selection, int& r
             redraw = true;
             continue;
         }
-        redraw = ran == 1;
+        // Another key: once an item has run, the summary is drawn again.
+        redraw = ran;
     }
 }
 

@@ -7,10 +7,8 @@
 
 namespace planner {
 
-// Returns when the participant quits (item 4 or Esc). `selection` keeps the
-// last item the screen manager reported; `ran` becomes 1 once an item has
-// been run with Return.
-void main_menu(PlannerModel& model, channel::Channel& ch, int& selection, int& ran);
+// Returns when the participant quits (item 4 or Esc).
+void main_menu(PlannerModel& model, channel::Channel& ch);
 
 // Draws the summary screen (CF1.AID with the check list and the summary).
 void draw_summary_screen(const PlannerModel& model, channel::Channel& ch);

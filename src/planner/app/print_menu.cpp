@@ -50,13 +50,7 @@ void show_print_menu(const PlannerModel& model, channel::Channel& ch, const std:
 // Waits for Esc, or for Return on one of the six items; moving the
 // highlight or another key only moves the highlight.
 std::string read_print_choice(PlannerModel& model, channel::Channel& ch) {
-    for (;;) {
-        int item = model.print_selection;
-        std::string key = read_menu_choice(ch, "MENU", item);
-        if (key == Key::escape) return key;
-        if (item >= 1 && item <= way_back) model.print_selection = item;
-        if (key == Key::enter && item >= 1 && item <= way_back) return key;
-    }
+    return run_menu(ch, {.command = "MENU", .count = way_back}, model.print_selection, no_hint);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ constexpr std::string_view default_authors = "PARTICIPANT SOFTWARE";
 constexpr std::string_view default_title = "CASH-FLOW PLAN FOR THE COMING PERIOD";
 constexpr std::string_view default_institution = "BUSINESS SIMULATION";
 
-constexpr int home_office = 4;
 constexpr int home_currency = 4;
 constexpr int wide_rule = 124;
 constexpr int narrow_rule = 62;

@@ -7,9 +7,7 @@ namespace planner {
 
 void run_session(PlannerModel& model, channel::Channel& ch) {
     calculate_and_show_notices(model, ch);
-    int selection = 1;
-    int ran = 0;
-    main_menu(model, ch, selection, ran);
+    main_menu(model, ch);
 }
 
 }  // namespace planner

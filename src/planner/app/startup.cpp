@@ -86,7 +86,6 @@ std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, 
     ch.send("MESSAGE,Reading data, please wait ...");
     ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
     ch.flush();  // the message is on the screen while the files are read
-    model.files.file_unit = 29;
     load_estimates(model.files.estimates.view(), model.estimates);
     load_company_data(model.files.company_data.view(), model.company);
     build_name_table(model.company, model.names);

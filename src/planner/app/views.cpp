@@ -15,7 +15,6 @@ using channel::Key;
 
 namespace {
 
-constexpr int home_office = 4;
 constexpr int area_back = 5;
 constexpr int currency_back = 6;
 constexpr int own_currency = 0;
@@ -43,7 +42,7 @@ struct MenuReply {
     std::optional<int> item;  // set only after Return with a number
 };
 
-MenuReply run_menu(channel::Channel& ch, int highlighted) {
+MenuReply read_view_choice(channel::Channel& ch, int highlighted) {
     ch.send("MENU," + channel::int_field(highlighted) + ",RC");
     const channel::Reply reply = ch.read_reply();
     return {reply.key(), reply.key() == Key::enter ? reply.whole() : std::nullopt};
@@ -107,14 +106,14 @@ struct ViewsMenu {
     int view_currency = 0;
     int view_kind = 1;
 
-    // Step 2: the area list; false when the participant leaves the views.
+    // The area list; false when the participant leaves the views.
     bool choose_area() {
         for (;;) {
             ch.send("USE,CFL2A.AID");
             for (int a = 1; a <= 4; ++a)
                 ch.send("DISPLAY,AREA," + channel::int_field(a) + ",=" + model.names.area(a));
             ch.send(select_message);
-            const MenuReply reply = run_menu(ch, view_area);
+            const MenuReply reply = read_view_choice(ch, view_area);
             if (reply.key == Key::escape) return false;
             if (!reply.item) continue;
             if (*reply.item == area_back) return false;
@@ -125,8 +124,8 @@ struct ViewsMenu {
         }
     }
 
-    // Step 3: the currency pop-up beside the chosen area; false goes back to
-    // the area list.
+    // The currency pop-up beside the chosen area; false goes back to the
+    // area list.
     bool choose_currency() {
         ch.send("USE,CFL2C.AID," + channel::int_field(view_area + 1) + ",30");
         ch.send("COORD,CUR," + channel::int_field(view_area));
@@ -138,7 +137,7 @@ struct ViewsMenu {
         ch.send("MERGE,CFCCC.AID," + channel::int_field(r) + "," + channel::int_field(k));
         ch.send("DISPLAY,CCC,=" + model.names.currency(view_area));
         ch.send(select_message);
-        const MenuReply reply = run_menu(ch, view_area);
+        const MenuReply reply = read_view_choice(ch, view_area);
         if (reply.key != Key::enter || !reply.item) return false;
         if (*reply.item < own_currency || *reply.item >= currency_back) return false;
         view_currency = *reply.item;
@@ -165,7 +164,7 @@ struct ViewsMenu {
         }
     }
 
-    // Steps 5 to 8: the kind list, then the chosen view.
+    // The kind list, then the chosen view; which list comes next.
     Next choose_kind_and_show() {
         ch.send("USE,CFL3.AID," + channel::int_field(view_area + view_currency + 2) + ",46");
         if (view_currency == view_area) view_currency = own_currency;
@@ -175,7 +174,7 @@ struct ViewsMenu {
             ch.send("DISPLAY,BM,= ");
             ch.send("DISPLAY,EM,= ");
         }
-        const MenuReply reply = run_menu(ch, view_kind);
+        const MenuReply reply = read_view_choice(ch, view_kind);
         if (reply.key == Key::escape) {
             ch.send("RESTORE");
             return Next::currency_list;

@@ -21,6 +21,10 @@ inline constexpr int company_record_count = 589;
 inline constexpr int company_saved_records = 268;
 inline constexpr int record_bytes = 48;
 
+// The three areas are 1..3; where an area and the home office are numbered
+// together (names, menus, statements), the home office is 4.
+inline constexpr int home_office = 4;
+
 using RawRecord = std::array<unsigned char, record_bytes>;
 
 struct CompanyData {

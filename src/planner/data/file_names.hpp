@@ -11,7 +11,6 @@ struct FileNames {
     shared::FixedText<16> decision_forms{"DECFOR.TXT"};
     shared::FixedText<16> other_forms{"DECFOR.OTH"};
     shared::FixedText<16> future_transactions{"DECFOR.FUT"};
-    int file_unit = 29;
     shared::FixedText<16> estimates{"COMPANY.EST"};
     shared::FixedText<16> memo_library{"CASH.LBR"};
 };

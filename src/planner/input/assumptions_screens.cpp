@@ -58,7 +58,6 @@ void edit_list_screen(PlannerModel& model, channel::Channel& ch, std::string_vie
     store(model, area, model.list);
 }
 
-constexpr int home_office = 4;
 
 }  // namespace
 

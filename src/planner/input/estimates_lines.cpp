@@ -9,7 +9,6 @@
 namespace planner {
 namespace {
 
-constexpr int home_office = 4;
 constexpr char product_letter[] = {'X', 'Y'};
 
 // Integer part of `value` (toward zero) right-aligned in `width`;

@@ -13,7 +13,5 @@ void edit_assumptions(PlannerModel& model, channel::Channel& ch, int area);
 void edit_estimates(PlannerModel& model, channel::Channel& ch, int area);
 // Currency values and the exchange-rate table.
 void edit_exchange_rates(PlannerModel& model, channel::Channel& ch);
-// The other parties' forms (DECFOR.OTH).
-void run_other_party_forms_menu(PlannerModel& model, channel::Channel& ch);
 
 }  // namespace planner

@@ -13,6 +13,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 // A caption is literal texts and fields, each field in a given width.
@@ -96,10 +98,9 @@ bool confirm_and_delete(PlannerModel& model, channel::Channel& ch, int r) {
     ch.send("EXIT,ESC=A");
     ch.send("IMENU");
     int item = 1;
-    const std::optional<int> chosen = run_menu_pattern(ch, item, delete_hint, "MESSAGE, ");
-    if (!chosen) return false;
+    if (run_menu(ch, {.clear = "MESSAGE, "}, item, delete_hint) == Key::escape) return false;
     bool deleted = false;
-    if (*chosen == 2) {
+    if (item == 2) {
         model.other_forms.record_count = delete_form_record(forms_file_name(model.files), r);
         deleted = true;
     }
@@ -161,7 +162,6 @@ void list_other_party_forms(PlannerModel& model, channel::Channel& ch, int mode)
         }
         state.list_cursor_line = r;
     }
-    close_forms_file(model);
     ch.send("COLOR,B=71");
 }
 

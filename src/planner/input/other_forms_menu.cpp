@@ -11,6 +11,8 @@
 
 namespace planner {
 
+using channel::Key;
+
 namespace {
 
 std::string hint_on_mes(std::string_view hint) {
@@ -45,8 +47,6 @@ std::string erase_all_hint(int item) {
 
 }  // namespace
 
-void close_forms_file(PlannerModel& model) { (void)model; }
-
 void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
     const std::string name = forms_file_name(model.files);
     try {
@@ -57,17 +57,17 @@ void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
         show_notice(ch, e.what(), "Correct or delete the file, then enter the forms again.");
         return;
     }
+    const std::string blank = blank_hint();
     int item = 1;
     for (;;) {
         ch.send("USE,CFOF00.AID");
         ch.send("IMENU");
-        const std::optional<int> chosen = run_menu_pattern(ch, item, forms_menu_hint, blank_hint());
-        if (!chosen) break;
-        if (*chosen < 1 || *chosen > 4) break;
+        if (run_menu(ch, {.clear = blank}, item, forms_menu_hint) == Key::escape) break;
+        if (item < 1 || item > 4) break;
         try {
-            if (*chosen == 1) add_other_party_form(model, ch);
-            else if (*chosen == 2) list_other_party_forms(model, ch, 1);
-            else if (*chosen == 3) list_other_party_forms(model, ch, 2);
+            if (item == 1) add_other_party_form(model, ch);
+            else if (item == 2) list_other_party_forms(model, ch, 1);
+            else if (item == 3) list_other_party_forms(model, ch, 2);
             else erase_all_other_party_forms(model, ch);
         } catch (const platform::FileError& e) {
             // A change that cannot be saved (a full disk, say) leaves the file
@@ -81,21 +81,19 @@ void other_party_forms_menu(PlannerModel& model, channel::Channel& ch) {
             }
         }
     }
-    close_forms_file(model);
 }
-
-void run_other_party_forms_menu(PlannerModel& model, channel::Channel& ch) { other_party_forms_menu(model, ch); }
 
 void add_other_party_form(PlannerModel& model, channel::Channel& ch) {
     const auto catalogue = form_catalogue();
+    const std::string blank = blank_hint();
     int item = 1;
     for (;;) {
         ch.send("USE,CFOF01.AID");
         ch.send("IMENU");
-        const std::optional<int> chosen = run_menu_pattern(ch, item, add_menu_hint, blank_hint());
-        if (!chosen || *chosen < 1 || *chosen > static_cast<int>(catalogue.size())) return;
+        if (run_menu(ch, {.clear = blank}, item, add_menu_hint) == Key::escape) return;
+        if (item < 1 || item > static_cast<int>(catalogue.size())) return;
         int r = 0;
-        edit_form_of_code(catalogue[static_cast<std::size_t>(*chosen - 1)].code, model, ch, r);
+        edit_form_of_code(catalogue[static_cast<std::size_t>(item - 1)].code, model, ch, r);
     }
 }
 
@@ -104,8 +102,7 @@ void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch) {
     ch.send("EXIT,ESC=A");
     ch.send("IMENU");
     int item = 1;
-    const std::optional<int> chosen = run_menu_pattern(ch, item, erase_all_hint, "");
-    if (chosen == 2) {
+    if (run_menu(ch, {}, item, erase_all_hint) == Key::enter && item == 2) {
         erase_all_form_records(forms_file_name(model.files));
         model.other_forms.record_count = 1;
     }

@@ -20,11 +20,6 @@ void list_other_party_forms(PlannerModel& model, channel::Channel& ch, int mode)
 // Empties the file after confirmation.
 void erase_all_other_party_forms(PlannerModel& model, channel::Channel& ch);
 
-// Marks the end of work on the file. Nothing is written: every change has
-// already stored its record count, and writing back a count read earlier
-// would undo the forms added since.
-void close_forms_file(PlannerModel& model);
-
 // The caption of a stored form in the edit/delete list ("-H4" 0xB3 " Lender: ...");
 // nullopt for a record whose code is none of the nine.
 std::optional<std::string> form_list_caption(std::string_view record);

@@ -85,22 +85,18 @@ TEST_F(Menus, MovingTheHighlightOnlyChangesTheDescription) {
     set_results();
     channel::MemoryTransport t({"XXX", "2", "XXX", "9", "PGD", "3", "ESC"});
     channel::Channel ch(t);
-    int selection = 0, ran = 5;
-    main_menu(m, ch, selection, ran);
+    main_menu(m, ch);
     // Item 9 has no text: the previous one stays. Before anything ran, other keys do not redraw.
     const Commands expected = Commands{"EXIT,ESC=A"} + summary() + zmenu(1, input_text) + zmenu(2, view_text) +
                               zmenu(9, view_text) + zmenu(3, print_text);
     EXPECT_EQ(t.commands(), expected);
-    EXPECT_EQ(selection, 3);
-    EXPECT_EQ(ran, 0);
 }
 
 TEST_F(Menus, InputItemRecalculatesAndRedrawsTheSummary) {
     channel::MemoryTransport t({"RET", "1", "RET", "5", "PGD", "4", "RET", "4"});
     channel::Channel ch(t);
-    int selection = 1, ran = 0;
     m.company.holdings(2, 2) = 700;
-    main_menu(m, ch, selection, ran);
+    main_menu(m, ch);
     EXPECT_EQ(m.calc.area_final(2, 10), 700);  // the input menu recalculated
     const Commands cmds = t.commands();
     Commands input = input_screen() + zmenu(1, "Update ASSUMPTIONS") + Commands{description("")} + calculation;
@@ -112,8 +108,6 @@ TEST_F(Menus, InputItemRecalculatesAndRedrawsTheSummary) {
     for (const auto& c : cmds) summaries += c == "USE,CF1.AID";
     EXPECT_EQ(summaries, 3u);
     EXPECT_EQ(cmds.back(), "ZMENU," + int_field(4) + ",RC");
-    EXPECT_EQ(ran, 1);
-    EXPECT_EQ(selection, 4);
     EXPECT_EQ(t.replies_left(), 0u);
 }
 

@@ -154,7 +154,6 @@ TEST_F(StartupTest, DriveQuestionRepeatsUntilAMappedDriveHoldsTheFile) {
                                          std::pair{f.estimates.str(), "B:COMPANY.EST   "},
                                          std::pair{f.memo_library.str(), "B:CASH.LBR      "}})
         EXPECT_EQ(name, expected);
-    EXPECT_EQ(f.file_unit, 29);
     EXPECT_EQ(folder_listing("disk"), (std::set<std::string>{"COMPANY.EST", "Company.Dat"}));
     EXPECT_EQ(folder_listing("."), std::set<std::string>{"disk"});
 }

@@ -51,7 +51,7 @@ TEST_F(FormsMenu, AddingFromTheMenuKeepsTheNewCountWhenLeaving) {
             "RET", "5", "4", "1000", "0", "12", "2.5",
             "ESC",                   // add menu
             "ESC"});                 // forms menu
-    run_other_party_forms_menu(m, ch);
+    other_party_forms_menu(m, ch);
     EXPECT_EQ(file(), forms_bytes({count_record(2), h3_form}));
     EXPECT_EQ(t.replies_left(), 0u);
     const std::vector<std::string> cmds = commands();
@@ -69,7 +69,7 @@ TEST_F(FormsMenu, AddingFromTheMenuKeepsTheNewCountWhenLeaving) {
 TEST_F(FormsMenu, UnreadableCountIsReportedAndNothingWritten) {
     store({"    ******", h3_form});
     script({"RET", "C"});
-    run_other_party_forms_menu(m, ch);
+    other_party_forms_menu(m, ch);
     const std::vector<std::string> cmds = commands();
     ASSERT_EQ(cmds.size(), 6u);
     EXPECT_EQ(cmds[0], "OPEN,CFABORT.AID");
@@ -207,7 +207,7 @@ TEST_F(FormsMenu, AFailedSaveIsReportedAndTheMenuGoesOn) {
             "RET", "C",                 // the notice
             "ESC"});                    // forms menu
     platform::fault_injection::fail_step(1);
-    run_other_party_forms_menu(m, ch);
+    other_party_forms_menu(m, ch);
     platform::fault_injection::fail_step(0);
     EXPECT_EQ(file(), forms_bytes({count_record(3), h3_form, l1_form}));
     EXPECT_EQ(m.other_forms.record_count, 3);
