@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown_name(std::string_view dos_name) {
-    const auto first = dos_name.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = dos_name.find_last_not_of(' ');
-    return std::string(dos_name.substr(first, last - first + 1));
-}
-
 fs::path resolve_or_throw(std::string_view dos_name) {
     auto path = resolve_dos_name(dos_name);
     if (!path) throw FileError(shown_name(dos_name) + ": not a usable file name or drive");
