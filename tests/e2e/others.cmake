@@ -1,8 +1,7 @@
 # cashplan run as a program adds an other party's H3 bank loan through its
 # menus, shows it in the home-office views, and books it again after a restart.
 add_executable(others_e2e_test ${CMAKE_CURRENT_LIST_DIR}/others/others_e2e_test.cpp)
-target_link_libraries(others_e2e_test channel platform GTest::gtest_main)
-target_include_directories(others_e2e_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+target_link_libraries(others_e2e_test channel platform test_support GTest::gtest_main)
 target_compile_definitions(others_e2e_test PRIVATE
   CASHPLAN="$<TARGET_FILE:cashplan>"
   SAMPLE_DIR="${CMAKE_BINARY_DIR}/sample"

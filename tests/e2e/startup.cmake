@@ -2,8 +2,7 @@
 # (under scrmgr --script, its transcript checked against those in startup/)
 # and on small fixtures.
 add_executable(startup_e2e_test ${CMAKE_CURRENT_LIST_DIR}/startup/startup_e2e_test.cpp)
-target_link_libraries(startup_e2e_test channel platform GTest::gtest_main)
-target_include_directories(startup_e2e_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+target_link_libraries(startup_e2e_test channel platform test_support GTest::gtest_main)
 target_compile_definitions(startup_e2e_test PRIVATE
   CASHPLAN="$<TARGET_FILE:cashplan>"
   SCRMGR="$<TARGET_FILE:scrmgr>"

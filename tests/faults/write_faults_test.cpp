@@ -16,6 +16,7 @@
 #include "planner/data/estimates_file.hpp"
 #include "planner/data/other_forms_file.hpp"
 #include "platform/printer.hpp"
+#include "test_support/file_size_limit.hpp"
 
 using namespace fault_tests;
 using test_support::TempFolder;

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.hpp"
+#include "test_support/file_size_limit.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 using shared::Name16;
 

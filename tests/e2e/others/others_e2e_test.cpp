@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;

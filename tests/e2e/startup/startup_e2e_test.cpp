@@ -2,6 +2,7 @@
 // transcript compared with the ones beside this file) or with replies on
 // its standard input; the data files are checked afterwards.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;

@@ -7,7 +7,7 @@
 #include "channel/channel.hpp"
 #include "planner/app/print_reports.hpp"
 #include "print_fixture.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 using test_support::ScopedEnv;
 using test_support::TempFolder;

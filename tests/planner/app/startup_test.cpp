@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
-#include "company_fixture.hpp"
+#include "test_support/company_image.hpp"
 #include "platform/files.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using planner::PlannerModel;

@@ -5,9 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "company_fixture.hpp"
+#include "test_support/company_image.hpp"
 #include "planner/data/exchange_rates.hpp"
-#include "temp_folder.hpp"
+#include "test_support/file_size_limit.hpp"
+#include "test_support/temp_folder.hpp"
 
 using planner::CompanyData;
 using test_support::CompanyImage;

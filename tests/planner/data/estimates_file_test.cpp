@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "company_fixture.hpp"
-#include "temp_folder.hpp"
+#include "test_support/company_image.hpp"
+#include "test_support/temp_folder.hpp"
 
 using planner::Estimates;
 using test_support::TempFolder;

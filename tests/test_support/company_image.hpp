@@ -1,5 +1,7 @@
-// Small COMPANY.DAT images for tests: every byte filler, with the named
-// values set where a test needs them.
+// COMPANY.DAT as a byte image for load-and-save tests: every byte a filler
+// that differs from its neighbours (so a lost or moved byte shows), with the
+// named values set where a test needs them. Companies that a program works
+// with are built from descriptions instead (company.hpp).
 #pragma once
 
 #include <string>
