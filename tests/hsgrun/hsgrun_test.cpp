@@ -9,6 +9,7 @@
 
 #include "hsgrun/gnuplot_script.hpp"
 #include "hsgrun/graph_file.hpp"
+#include "test_support/temp_folder.hpp"
 
 using namespace hsgrun;
 using ::testing::HasSubstr;
@@ -182,15 +183,6 @@ TEST(GnuplotScript, TextsFromTheFileCannotBecomeCommands) {
 // Runs the real program in a fresh folder holding `hsd` as G1.HSD.
 class Render : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hsgrun-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     int run(const std::string& hsd_text, const std::string& environment = "") {
         if (!hsd_text.empty()) std::ofstream(dir_ / "G1.HSD", std::ios::binary) << hsd_text;
         const std::string command = "cd '" + dir_.string() + "' && env -u SUITE_SCREEN " + environment + " '" +
@@ -198,7 +190,8 @@ protected:
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    fs::path dir_;
+    test_support::TempFolder folder_{test_support::TempFolder::Enter::no};
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(Render, EveryChartKindBecomesAnSvgAndAPng) {

@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include "test_support/temp_folder.hpp"
+
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -32,16 +34,11 @@ class TerminalView : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        std::string pattern = (fs::temp_directory_path() / "hsgrun-tty-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         server_ = "hsgrun-test-" + std::to_string(::getpid());
         fs::copy_file(fs::path(HSGRUN_FIXTURES) / "LINES.HSD", dir_ / "G1.HSD");
     }
     void TearDown() override {
         if (!server_.empty()) std::system(("tmux -L " + server_ + " kill-server > /dev/null 2>&1").c_str());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::string tmux(const std::string& args) { return output_of("tmux -L " + server_ + " " + args + " 2>/dev/null"); }
     // Polls the pane until it shows `text`, for at most ten seconds.
@@ -52,7 +49,8 @@ protected:
         }
         return false;
     }
-    fs::path dir_;
+    test_support::TempFolder folder_{test_support::TempFolder::Enter::no};
+    const fs::path& dir_ = folder_.path();
     std::string server_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/process.hpp"
 #include "channel/commands.hpp"
 #include "scrmgr/screen_library.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,23 +59,14 @@ TEST(GraphScreens, TheWholeFolderLoadsAsOneLibraryWithOneDefinitionPerName) {
 class RunFolder {
 public:
     RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "graph_screens_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        root_ = pattern;
-        fs::create_directory(root_ / "run");
-        fs::create_directory(root_ / "disk");
-        old_ = fs::current_path();
-        fs::current_path(root_ / "run");
+        fs::create_directory(root() / "run");
+        fs::create_directory(root() / "disk");
+        fs::current_path(root() / "run");
     }
-    ~RunFolder() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(root_, ec);
-    }
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return folder_.path(); }
 
 private:
-    fs::path root_, old_;
+    test_support::TempFolder folder_;  // entered first, so the end goes back to where the test began
 };
 
 struct Exchange {

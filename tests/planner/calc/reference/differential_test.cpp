@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,26 +22,20 @@
 #include "planner/data/estimates_file.hpp"
 #include "reference_calc.hpp"
 #include "scenario_generator.hpp"
+#include "test_support/company.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The forms files of a scenario on drive T:.
 class Drive {
 public:
-    Drive() {
-        char pattern[] = "/tmp/refcalc_XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv("SUITE_DRIVE_T", dir_.c_str(), 1);
-    }
-    ~Drive() {
-        ::unsetenv("SUITE_DRIVE_T");
-        fs::remove_all(dir_);
-    }
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return folder_.path(); }
 
 private:
-    fs::path dir_;
+    test_support::TempFolder folder_{'T'};
 };
 
 // Bit for bit, except that 0 and -0 count as the same amount: the text's
@@ -236,12 +231,11 @@ TEST(DifferentialCalculation, CountsFarPastTheEndOfThreeFilesStopAtTheLargestCou
     EXPECT_EQ(model->calc.skipped.first.str().substr(0, 22), "T:DECFOR.TXT record 2:");
 }
 
-#ifdef REFCALC_SAMPLE_DIR
 // The repository's sample company, loaded through the planner's own readers:
 // realistic rates and forms of every code, read exactly as the program does.
 TEST(DifferentialCalculation, EngineMatchesReferenceOnTheSampleCompany) {
-    const fs::path dir = REFCALC_SAMPLE_DIR;
-    ::setenv("SUITE_DRIVE_T", dir.c_str(), 1);
+    const fs::path& dir = test_support::sample_folder();
+    std::optional<test_support::ScopedEnv> drive_t(std::in_place, "SUITE_DRIVE_T", dir.string());
     auto model = std::make_unique<planner::PlannerData>();
     planner::load_estimates("T:COMPANY.EST", model->estimates);
     planner::load_company_data("T:COMPANY.DAT", model->company);
@@ -250,13 +244,12 @@ TEST(DifferentialCalculation, EngineMatchesReferenceOnTheSampleCompany) {
     model->files.other_forms.assign("T:DECFOR.OTH");
     const planner::CompanyData loaded = model->company;
     (void)planner::calculate_cash_flow(*model);
-    ::unsetenv("SUITE_DRIVE_T");
+    drive_t.reset();
     auto ref = refcalc::calculate(loaded, model->estimates,
                                   {dir / "DECFOR.TXT", dir / "DECFOR.FUT", dir / "DECFOR.OTH"});
     ASSERT_GT(ref.calc.forms_period, 0) << "the sample's forms were not read";
     for (const auto& d : compare(*model, ref))
         ADD_FAILURE() << d.cell << ": engine " << d.engine << ", reference " << d.reference;
 }
-#endif
 
 }  // namespace
