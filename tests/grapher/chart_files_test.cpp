@@ -201,8 +201,7 @@ TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {
 
 TEST_F(DrawChart, MissingOrFailingGraphProgramGoesOnSilently) {
     write_chart_data(chart_of(1, 2), {});
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", dir().c_str(), 1);
+    const test_support::ScopedEnv path("PATH", dir().string());
     for (bool present : {false, true}) {
         if (present) install_graph_program("echo noise; exit 3");
         Screen s;
@@ -214,7 +213,6 @@ TEST_F(DrawChart, MissingOrFailingGraphProgramGoesOnSilently) {
         EXPECT_FALSE(fs::exists("G1.HSD"));
         EXPECT_TRUE(fs::exists("G.TMP"));
     }
-    ::setenv("PATH", old_path.c_str(), 1);
 }
 
 }  // namespace

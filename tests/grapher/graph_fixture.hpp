@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unistd.h>
@@ -20,15 +21,13 @@
 
 #include "channel/channel.hpp"
 #include "grapher/graph_model.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace graph_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+inline std::string read_file(const fs::path& p) { return test_support::TempFolder::read(p); }
 // Lines without their CR LF.
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -45,31 +44,20 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 // Runs the test in a fresh current folder, removed afterwards.
 class InTempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "graph-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        ::unsetenv("SUITE_GRAPH_PROGRAM");
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return folder_.path(); }
     // A stand-in graph program in the data folder, used because the setting
     // names it (a copy there is never run otherwise).
     void install_graph_program_here(const std::string& body) {
-        std::ofstream("HSGRUN.EXE") << "#!/bin/sh\n" << body << "\n";
+        std::ofstream("HSGRUN.EXE") << "#!/bin/sh
+" << body << "
+";
         fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
-        ::setenv("SUITE_GRAPH_PROGRAM", (dir_ / "HSGRUN.EXE").c_str(), 1);
+        graph_program_.emplace("SUITE_GRAPH_PROGRAM", (dir() / "HSGRUN.EXE").string());
     }
 
 private:
-    fs::path old_;
-    fs::path dir_;
+    test_support::TempFolder folder_;
+    std::optional<test_support::ScopedEnv> graph_program_;
 };
 
 // A history file: record 1 holds N; every other value comes from `values`

@@ -68,10 +68,9 @@ TEST_F(Startup, ReadingMessageReachesTheScreenManagerBeforeTheCompanyFileIsRead)
 TEST_F(Startup, DriveLetterPrefixesBothFileNames) {
     fs::create_directory("drive_a");
     graph_test::write_company("drive_a/COMPANY.DAT");
-    ::setenv("SUITE_DRIVE_A", (dir() / "drive_a").c_str(), 1);
+    const test_support::ScopedEnv drive_a("SUITE_DRIVE_A", (dir() / "drive_a").string());
     Screen s({"3", "RET", " ", "RET", "Q", "RET", "A", "*M*", "Q   "});
     graph_main(s.ch, model);
-    ::unsetenv("SUITE_DRIVE_A");
     EXPECT_EQ(s.commands(), join({prepare, title, drive_question, {"CLOSE"}, drive_question, {"CLOSE"},
                                   {"USE,CLS.AID", "MESSAGE,Reading data, please wait ...", "MESSAGE, "}, menu,
                                   {"HSMENU,FIRST,IA  ", "HSMENU,INPUT/RC", mode_3_shutdown()}}));

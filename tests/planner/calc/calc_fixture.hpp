@@ -3,18 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "planner/data/planner_data.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace calc_test {
 
@@ -47,23 +45,16 @@ inline std::string header(int last, int period, int company, std::size_t length 
 // A folder mapped to drive T:, removed at the end of the test.
 class TempDrive {
 public:
-    TempDrive() {
-        char pattern[] = "/tmp/calc_test_XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv("SUITE_DRIVE_T", dir_.c_str(), 1);
-    }
-    ~TempDrive() {
-        ::unsetenv("SUITE_DRIVE_T");
-        std::filesystem::remove_all(dir_);
-    }
+    // The records, each ended by CR LF, as the file `name` on the drive.
     void write(const std::string& name, const std::vector<std::string>& records) const {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        for (const auto& r : records) out << r << "\r\n";
+        std::string bytes;
+        for (const auto& r : records) bytes += r + "\r\n";
+        test_support::TempFolder::write(folder_ / name, bytes);
     }
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return folder_.path(); }
 
 private:
-    std::filesystem::path dir_;
+    test_support::TempFolder folder_{'T'};
 };
 
 // Points the model's forms files at drive T:.

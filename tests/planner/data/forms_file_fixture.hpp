@@ -3,14 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support/temp_folder.hpp"
 
 namespace forms_test {
 
@@ -32,31 +30,18 @@ inline std::string forms_bytes(const std::vector<std::string>& records) {
     return bytes;
 }
 
+// Files on drive U:, by name.
 class FormsDrive {
 public:
-    FormsDrive() {
-        char pattern[] = "/tmp/others_test_XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv("SUITE_DRIVE_U", dir_.c_str(), 1);
-    }
-    ~FormsDrive() {
-        ::unsetenv("SUITE_DRIVE_U");
-        std::filesystem::remove_all(dir_);
-    }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        test_support::TempFolder::write(folder_ / name, bytes);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void remove(const std::string& name) const { std::filesystem::remove(dir_ / name); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+    std::string read(const std::string& name) const { return test_support::TempFolder::read(folder_ / name); }
+    void remove(const std::string& name) const { std::filesystem::remove(folder_ / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(folder_ / name); }
 
 private:
-    std::filesystem::path dir_;
+    test_support::TempFolder folder_{'U'};
 };
 
 // DECFOR.OTH on drive U:, written and read back by a test.
