@@ -4,7 +4,6 @@ add_executable(others_e2e_test ${CMAKE_CURRENT_LIST_DIR}/others/others_e2e_test.
 target_link_libraries(others_e2e_test channel platform test_support GTest::gtest_main)
 target_compile_definitions(others_e2e_test PRIVATE
   CASHPLAN="$<TARGET_FILE:cashplan>"
-  SAMPLE_DIR="${CMAKE_BINARY_DIR}/sample"
   REPLIES_DIR="${CMAKE_CURRENT_LIST_DIR}/others")
 add_dependencies(others_e2e_test cashplan sample_company)
 gtest_discover_tests(others_e2e_test)

@@ -6,7 +6,6 @@ target_link_libraries(startup_e2e_test channel platform test_support GTest::gtes
 target_compile_definitions(startup_e2e_test PRIVATE
   CASHPLAN="$<TARGET_FILE:cashplan>"
   SCRMGR="$<TARGET_FILE:scrmgr>"
-  SAMPLE_DIR="${CMAKE_BINARY_DIR}/sample"
   TRANSCRIPT_DIR="${CMAKE_CURRENT_LIST_DIR}/startup")
 add_dependencies(startup_e2e_test cashplan scrmgr sample_company)
 gtest_discover_tests(startup_e2e_test)

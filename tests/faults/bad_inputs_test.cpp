@@ -22,7 +22,7 @@ using test_support::TempFolder;
 namespace {
 
 std::string sample(const std::string& name) {
-    return TempFolder::read(std::filesystem::path(SAMPLE_DIR) / name);
+    return test_support::sample_file(name);
 }
 
 // ---- damage ----

@@ -114,7 +114,7 @@ class ProgramEnds : public ::testing::TestWithParam<Session> {
 protected:
     void SetUp() override {
         for (const std::string& f : GetParam().sample_files)
-            fs::copy_file(fs::path(SAMPLE_DIR) / f, folder.path() / "data" / f, fs::copy_options::none);
+            fs::copy_file(test_support::sample_folder() / f, folder.path() / "data" / f, fs::copy_options::none);
         before = snapshot(data());
     }
     fs::path data() const { return folder.path() / "data"; }

@@ -11,6 +11,7 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/files.hpp"
+#include "test_support/company.hpp"
 #include "test_support/temp_folder.hpp"
 
 namespace fault_tests {

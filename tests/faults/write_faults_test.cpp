@@ -23,7 +23,7 @@ using test_support::TempFolder;
 
 namespace {
 
-std::string sample(const char* name) { return TempFolder::read(std::filesystem::path(SAMPLE_DIR) / name); }
+std::string sample(const char* name) { return test_support::sample_file(name); }
 
 // Each failed step leaves exactly the folder as it was and says which file.
 void expect_unchanged(const Folder& before, const StepOutcome& outcome, const std::string& file) {

@@ -21,6 +21,7 @@
 
 #include "channel/channel.hpp"
 #include "grapher/graph_model.hpp"
+#include "test_support/company.hpp"
 #include "test_support/temp_folder.hpp"
 
 namespace graph_test {
@@ -87,16 +88,17 @@ struct History {
     }
 };
 
-// A company file of 34 records with the given names (records 1, 2, 5).
-inline void write_company(const fs::path& p, const std::string& areas48 = "NORTHLAND       SOUTHLAND       EASTLAND        ",
-                          const std::string& products32 = "WIDGET          GADGET          ") {
-    std::string out(48 * 34, ' ');
-    out.replace(0, 10, "HOME CORP ");
-    out.replace(48, 48, areas48);
-    out.replace(4 * 48, 32, products32);
-    const double zero = 0;
-    std::memcpy(out.data() + 8 * 48, &zero, 8);  // record 9: no currency 5
-    std::ofstream(p, std::ios::binary) << out;
+// The company of the TRAVONAL tests, in `folder`: the names are what the
+// program reads of it.
+inline void write_company(const fs::path& folder) {
+    test_support::write_company(folder, {.company = R"(
+        1  "HOME CORP"/48
+        2  "NORTHLAND"/16 "SOUTHLAND"/16 "EASTLAND"/16   # area names
+        3  "HOMECUR"/12
+        4  "CROWN"/12 "MARK"/12 "TAEL"/12                # currencies 1 to 3
+        5  "WIDGET"/16 "GADGET"/16                       # products
+        9  0                                             # currency 5 not in use
+    )"});
 }
 
 inline shared::NameTable names_for_test() {

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(Startup, CompanyFileHereGoesStraightToTheMenuAndQuits) {
-    graph_test::write_company("COMPANY.DAT");
+    graph_test::write_company(dir());
     Screen s({"3", "RET", " ", "*M*", "Q   "});
     graph_main(s.ch, model);
     EXPECT_EQ(s.commands(), join({prepare, title,
@@ -55,7 +55,7 @@ TEST_F(Startup, CompanyFileHereGoesStraightToTheMenuAndQuits) {
 }
 
 TEST_F(Startup, ReadingMessageReachesTheScreenManagerBeforeTheCompanyFileIsRead) {
-    graph_test::write_company("COMPANY.DAT");
+    graph_test::write_company(dir());
     graph_test::FlushWatcher watcher({"3", "RET", " ", "*M*", "Q   "});
     channel::Channel ch(watcher);
     graph_main(ch, model);
@@ -67,7 +67,7 @@ TEST_F(Startup, ReadingMessageReachesTheScreenManagerBeforeTheCompanyFileIsRead)
 
 TEST_F(Startup, DriveLetterPrefixesBothFileNames) {
     fs::create_directory("drive_a");
-    graph_test::write_company("drive_a/COMPANY.DAT");
+    graph_test::write_company(dir() / "drive_a");
     const test_support::ScopedEnv drive_a("SUITE_DRIVE_A", (dir() / "drive_a").string());
     Screen s({"3", "RET", " ", "RET", "Q", "RET", "A", "*M*", "Q   "});
     graph_main(s.ch, model);

@@ -32,32 +32,12 @@
 #include <vector>
 
 #include "channel/channel.hpp"
-#include "platform/files.hpp"
+#include "test_support/company.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int record_count = 589;
-
-class CompanyFile {
-public:
-    CompanyFile() : bytes_(record_count * 48, '\0') {}
-    void value(int record, int index0, double v) {
-        std::string r = bytes_.substr(static_cast<std::size_t>(record - 1) * 48, 48);
-        platform::put_double(r, static_cast<std::size_t>(index0), v);
-        bytes_.replace(static_cast<std::size_t>(record - 1) * 48, 48, r);
-    }
-    void text(int record, std::size_t offset, std::size_t width, std::string_view t) {
-        std::string r = bytes_.substr(static_cast<std::size_t>(record - 1) * 48, 48);
-        platform::put_text(r, offset, width, t);
-        bytes_.replace(static_cast<std::size_t>(record - 1) * 48, 48, r);
-    }
-    void write(const fs::path& path) const { std::ofstream(path, std::ios::binary) << bytes_; }
-
-private:
-    std::string bytes_;
-};
 
 std::string padded(std::string s, std::size_t n) {
     s.resize(n, ' ');
@@ -70,31 +50,27 @@ void write_records(const fs::path& path, const std::vector<std::string>& records
 }
 
 void write_fixture(const fs::path& dir) {
-    CompanyFile c;
-    c.text(1, 0, 24, "FIXTURE HQ");
-    for (int a = 0; a < 3; ++a) c.text(2, 16 * static_cast<std::size_t>(a), 16, std::string("AREA ") + char('1' + a));
-    c.text(3, 0, 12, "HOMECUR");
-    for (int a = 0; a < 3; ++a) c.text(4, 12 * static_cast<std::size_t>(a), 12, std::string("CUR") + char('1' + a));
-    c.text(5, 0, 16, "PRODX");
-    c.text(5, 16, 16, "PRODY");
-    c.value(239, 0, 1);
-    c.value(239, 1, 2);
-    c.value(239, 2, 4);
-    c.value(256, 0, 0.5);
-    c.value(264, 0, 6);                   // current_period
-    c.value(212, 1, 5);                   // supplier_credit_low_rate(2)
-    c.value(213, 1, 10000);               // supplier_credit_break(2)
-    c.value(226, 0, 1000);                // negative_balance_break(2, 2)
-    c.value(229, 0, 2);                   // negative_balance_low_rate(2, 2)
-    c.value(233, 0, 4);                   // negative_balance_high_rate(2, 2)
-    c.value(247, 0, 2);                   // ho_supplier_credit_high_rate
-    c.value(248, 0, 2000);                // ho_minimum_cash
-    c.value(402, 1, 3000);                // supplier_credit_due(2)
-    c.value(434, 0, 10000);               // holdings(1, 1)
-    c.value(434, 1, 100);                 // holdings(1, 2)
-    c.value(435, 0, 1000);                // holdings(2, 2)
-    c.value(486, 3, 500);                 // ho_holdings(4)
-    c.write(dir / "COMPANY.DAT");
+    test_support::write_company(dir, {.company = R"(
+        1    "FIXTURE HQ"/24
+        2    "AREA 1"/16 "AREA 2"/16 "AREA 3"/16
+        3    "HOMECUR"/12
+        4    "CUR1"/12 "CUR2"/12 "CUR3"/12
+        5    "PRODX"/16 "PRODY"/16
+        212  0 5                 # supplier_credit_low_rate(2)
+        213  0 10000             # supplier_credit_break(2)
+        226  1000                # negative_balance_break(2, 2)
+        229  2                   # negative_balance_low_rate(2, 2)
+        233  4                   # negative_balance_high_rate(2, 2)
+        239  1 2 4               # currency_value(1..3)
+        247  2                   # ho_supplier_credit_high_rate
+        248  2000                # ho_minimum_cash
+        256  0.5                 # currency_value(4)
+        264  6                   # current_period
+        402  0 3000              # supplier_credit_due(2)
+        434  10000 100           # holdings(1, 1), holdings(1, 2)
+        435  1000                # holdings(2, 2)
+        486  0 0 0 500           # ho_holdings(4)
+    )"});
 
     // Header N=3, period 7, company 3; A1 of area 1 (advertising at 43-50); H1 (dividends at 44-51).
     write_records(dir / "DECFOR.TXT",
@@ -127,14 +103,11 @@ RunResult run_cashplan(const fs::path& dir, const std::string& replies) {
 class CalcE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/calc_e2e_XXXXXX";
-        dir = ::mkdtemp(pattern);
         write_fixture(dir);
+        if (std::getenv("CALC_E2E_KEEP")) folder.keep();
     }
-    void TearDown() override {
-        if (!std::getenv("CALC_E2E_KEEP")) fs::remove_all(dir);
-    }
-    fs::path dir;
+    test_support::TempFolder folder{test_support::TempFolder::Enter::no};
+    const fs::path& dir = folder.path();
 };
 
 // The value shown in "DISPLAY,<field>,<i>,=<value>" lines of the transcript, by i.

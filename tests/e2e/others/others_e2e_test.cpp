@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "channel/channel.hpp"
+#include "test_support/company.hpp"
 #include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -82,7 +83,7 @@ class OthersE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(work);
-        for (const char* name : {"COMPANY.DAT", "COMPANY.EST"}) fs::copy_file(fs::path(SAMPLE_DIR) / name, work / name);
+        for (const char* name : {"COMPANY.DAT", "COMPANY.EST"}) fs::copy_file(test_support::sample_folder() / name, work / name);
         // Company 3's own forms for period 16 without any form, and no transactions
         // agreed earlier: only the other party's loan reaches the loan lines.
         TempFolder::write(work / "DECFOR.TXT", padded("         1        16         3", 140) + "\r\n");

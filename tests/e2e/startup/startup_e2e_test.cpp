@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "test_support/company.hpp"
 #include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,7 @@ Folder snapshot(const fs::path& folder) {
 
 void copy_sample(const fs::path& to) {
     fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator(SAMPLE_DIR)) fs::copy_file(e.path(), to / e.path().filename());
+    test_support::copy_sample_company(to);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

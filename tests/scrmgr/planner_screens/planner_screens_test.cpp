@@ -23,6 +23,7 @@
 #include "channel/channel.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
 #include "scrmgr/screen_library.hpp"
+#include "test_support/company.hpp"
 
 namespace fs = std::filesystem;
 
@@ -91,7 +92,7 @@ public:
     fs::path root() const { return root_; }
 
     void copy_sample() {
-        for (const auto& entry : fs::directory_iterator(SAMPLE_DIR))
+        for (const auto& entry : fs::directory_iterator(test_support::sample_folder()))
             fs::copy_file(entry.path(), data() / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
 
