@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using platform::TextRecordFile;
