@@ -49,9 +49,7 @@ protected:
     // A stand-in graph program in the data folder, used because the setting
     // names it (a copy there is never run otherwise).
     void install_graph_program_here(const std::string& body) {
-        std::ofstream("HSGRUN.EXE") << "#!/bin/sh
-" << body << "
-";
+        std::ofstream("HSGRUN.EXE") << "#!/bin/sh\n" << body << "\n";
         fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
         graph_program_.emplace("SUITE_GRAPH_PROGRAM", (dir() / "HSGRUN.EXE").string());
     }
