@@ -1,14 +1,16 @@
 // The cash-flow calculation on the sample company and on generated decision
-// forms files of 1 000 and 100 000 records, side by side with the baseline
-// of reading the same file's bytes and splitting them into records.
-// Peak resident memory is reported with each run (it must not grow with
-// the number of records).
+// forms files, each measured against its floor in the same run: reading the
+// same file in 64 KiB `read` calls and finding its line ends with `memchr`,
+// nothing else. The runs alternate in pairs; the ratios printed are the
+// median and the range over the pairs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,33 +112,61 @@ void set_up_model(planner::PlannerData& m) {
         for (int j = 1; j <= 5; ++j) m.company.exchange_rate(i, j) = static_cast<double>(i) / j;
 }
 
-std::size_t read_and_split_raw(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(fs::file_size(path), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::string_view rest = bytes;
-    std::size_t records = 0;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find("\r\n");
-        std::string_view record = rest.substr(0, end);
-        benchmark::DoNotOptimize(record.data());
-        ++records;
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+// The floor: the file's bytes in 64 KiB reads, its line ends found with
+// memchr; the number of lines.
+std::size_t read_lines_floor(const char* path) {
+    static char buffer[1 << 16];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t lines = 0;
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        const char* at = buffer;
+        const char* const end = buffer + n;
+        while (const void* nl = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++lines;
+            at = static_cast<const char*>(nl) + 1;
+        }
     }
-    return records;
+    ::close(fd);
+    return lines;
 }
 
-// Seconds per run of `work`, the median of `runs` runs.
-template <typename Work>
-double median_seconds(int runs, Work work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+double seconds_of(const auto& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Median, smallest and largest of the ratios, as counters named `name`.
+void report_ratios(benchmark::State& state, const std::string& name, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    state.counters[name] = ratios[ratios.size() / 2];
+    state.counters[name + "_min"] = ratios.front();
+    state.counters[name + "_max"] = ratios.back();
+}
+
+// Runs `a` and `b` in turns (the order swapping from pair to pair, `repeat`
+// times each per turn, so that short runs are timed in bulk) and returns the
+// ratios time(a) / time(b), one per pair.
+std::vector<double> paired_ratios(int pairs, int repeat, const auto& a, const auto& b) {
+    std::vector<double> ratios;
+    for (int p = 0; p < pairs; ++p) {
+        auto run = [&](const auto& work) {
+            return seconds_of([&] {
+                for (int i = 0; i < repeat; ++i) work();
+            });
+        };
+        double ta = 0, tb = 0;
+        if (p % 2 == 0) {
+            ta = run(a);
+            tb = run(b);
+        } else {
+            tb = run(b);
+            ta = run(a);
+        }
+        ratios.push_back(ta / tb);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return ratios;
 }
 
 void BM_CalculateGeneratedForms(benchmark::State& state) {
@@ -159,49 +189,50 @@ void BM_CalculateGeneratedForms(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peak_rss_kb());
 }
 
-// The calculation and reading the same file's bytes in one piece and
-// splitting them into records, alternating in one run; x_raw_split is the
-// ratio of their median times.
-void BM_CalculationAgainstRawSplit(benchmark::State& state) {
+// The calculation against its floor on the same file: x_floor is time(calculation)
+// / time(floor), per pair.
+void BM_CalculationAgainstFloor(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
     const ForFolder folder("SUITE_DRIVE_B");
-    write_forms(folder.dir(), static_cast<int>(state.range(0)));
-    const fs::path path = folder.dir() / "DECFOR.TXT";
+    write_forms(folder.dir(), records);
+    const std::string path = (folder.dir() / "DECFOR.TXT").string();
     static planner::PlannerData m;
     set_up_model(m);
-    double calc = 0, split = 0;
+    const int repeat = std::max(1, 20000 / std::max(records, 1));
+    std::vector<double> ratios;
     for (auto _ : state) {
-        calc += median_seconds(3, [&] { planner::calculate_cash_flow(m); });
-        split += median_seconds(3, [&] { benchmark::DoNotOptimize(read_and_split_raw(path)); });
+        const auto pairs = paired_ratios(
+            10, repeat, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); },
+            [&] { benchmark::DoNotOptimize(read_lines_floor(path.c_str())); });
+        ratios.insert(ratios.end(), pairs.begin(), pairs.end());
     }
-    state.counters["x_raw_split"] = calc / split;
+    report_ratios(state, "x_floor", ratios);
 }
 
-void BM_ReadAndSplitBaseline(benchmark::State& state) {
-    const ForFolder folder("SUITE_DRIVE_B");
-    write_forms(folder.dir(), static_cast<int>(state.range(0)));
+// Linear growth: time(calculation of 10 n records) / time(calculation of n
+// records), per pair; at most 11 is linear enough.
+void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const ForFolder small("SUITE_DRIVE_B");
+    write_forms(small.dir(), records);
+    const ForFolder large("SUITE_DRIVE_C");
+    write_forms(large.dir(), records * 10);
+    static planner::PlannerData m_small, m_large;
+    set_up_model(m_small);
+    set_up_model(m_large);
+    m_large.files.decision_forms.assign("C:DECFOR.TXT");
+    m_large.files.future_transactions.assign("C:DECFOR.FUT");
+    m_large.files.other_forms.assign("C:DECFOR.OTH");
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const std::string bytes = platform::read_whole_file("B:DECFOR.TXT");
-        std::string_view rest = bytes;
-        std::size_t records = 0;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find("\r\n");
-            std::string_view record = rest.substr(0, end);
-            benchmark::DoNotOptimize(record.data());
-            ++records;
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-        }
-        benchmark::DoNotOptimize(records);
+        const auto pairs = paired_ratios(
+            10, 1, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m_large)); },
+            [&] {
+                for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(planner::calculate_cash_flow(m_small));
+            });
+        for (double r : pairs) ratios.push_back(10 * r);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// The same with the bytes read in one piece (no name mapping, no per-byte copy).
-void BM_ReadAndSplitRaw(benchmark::State& state) {
-    const ForFolder folder("SUITE_DRIVE_B");
-    write_forms(folder.dir(), static_cast<int>(state.range(0)));
-    const fs::path path = folder.dir() / "DECFOR.TXT";
-    for (auto _ : state) benchmark::DoNotOptimize(read_and_split_raw(path));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    report_ratios(state, "x_time", ratios);
 }
 
 void BM_CalculateSampleCompany(benchmark::State& state) {
@@ -227,12 +258,9 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
 
 }  // namespace
 
-// The calculations run first, so that their peak memory is not the baseline's
-// whole-file buffer: the figure for 100 000 records equals the one for 1 000.
 BENCHMARK(BM_CalculateSampleCompany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateGeneratedForms)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAndSplitBaseline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadAndSplitRaw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CalculationAgainstRawSplit)->Arg(1000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculationAgainstFloor)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrowthTenTimesTheRecords)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -61,8 +61,10 @@ private:
         static_assert(sizeof...(I) == sizeof...(Dims), "wrong number of indices");
         const int v[] = {idx...};
         std::size_t off = 0;
+#pragma GCC unroll 8
         for (std::size_t d = 0; d < sizeof...(Dims); ++d) {
-            if (v[d] < 1 || v[d] > dims_[d]) [[unlikely]]
+            // One unsigned comparison: 0 and negative indices wrap to huge values.
+            if (static_cast<unsigned>(v[d]) - 1u >= static_cast<unsigned>(dims_[d])) [[unlikely]]
                 throw_index_error(v[d], dims_[d]);
             off = off * static_cast<std::size_t>(dims_[d]) + static_cast<std::size_t>(v[d] - 1);
         }

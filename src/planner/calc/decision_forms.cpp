@@ -1,5 +1,6 @@
 #include "planner/calc/decision_forms.hpp"
 
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -13,18 +14,26 @@ namespace planner {
 
 namespace {
 
-struct FormCode {
-    char code[3];
-    void (*book)(PlannerData&, FormReader&);
-};
+using Booking = void (*)(PlannerData&, FormReader&);
 
-constexpr FormCode form_codes[] = {
-    {"A1", form_rules::book_a1}, {"A2", form_rules::book_a2}, {"A3", form_rules::book_a3},
-    {"W1", form_rules::book_w1}, {"W2", form_rules::book_w2}, {"W3", form_rules::book_w3},
-    {"H1", form_rules::book_h1}, {"H2", form_rules::book_h2}, {"H3", form_rules::book_h3},
-    {"H4", form_rules::book_h4}, {"H5", form_rules::book_h5}, {"H6", form_rules::book_h6},
-    {"H7", form_rules::book_h7}, {"L1", form_rules::book_l1}, {"L2", form_rules::book_l2},
-};
+// The booking of a form code ("A1" ... "L2"), or nullptr for a code that is
+// not an own form.
+Booking booking_of(std::string_view code) {
+    using namespace form_rules;
+    static constexpr Booking area[] = {book_a1, book_a2, book_a3};
+    static constexpr Booking between[] = {book_w1, book_w2, book_w3};
+    static constexpr Booking home[] = {book_h1, book_h2, book_h3, book_h4, book_h5, book_h6, book_h7};
+    static constexpr Booking loan[] = {book_l1, book_l2};
+    if (code.size() != 2) return nullptr;
+    const auto n = static_cast<std::size_t>(static_cast<unsigned char>(code[1]) - '1');
+    switch (code[0]) {
+        case 'A': return n < std::size(area) ? area[n] : nullptr;
+        case 'W': return n < std::size(between) ? between[n] : nullptr;
+        case 'H': return n < std::size(home) ? home[n] : nullptr;
+        case 'L': return n < std::size(loan) ? loan[n] : nullptr;
+        default: return nullptr;
+    }
+}
 
 // Header (3I10, 16I3). The last record number, or nullopt when the header
 // is unusable (then nothing is booked and the header values stay).
@@ -59,13 +68,11 @@ const Notice missing_forms{"No decision forms were found. Process is meaningless
 void book_decision_form(PlannerData& model, std::string_view file_name, int record_number,
                         std::string_view record) {
     const std::string_view code = record.size() >= 3 ? record.substr(1, 2) : std::string_view{};
-    for (const FormCode& form : form_codes) {
-        if (code != std::string_view(form.code, 2)) continue;
-        FormReader f(file_name, record_number, record);
-        form.book(model, f);
-        if (f.had_problem()) model.calc.skipped.note(f.describe());
-        return;
-    }
+    const Booking book = booking_of(code);
+    if (book == nullptr) return;
+    FormReader f(file_name, record_number, record);
+    book(model, f);
+    if (f.had_problem()) model.calc.skipped.note(f.describe());
 }
 
 void load_decision_forms(PlannerData& model, Notices& notices) {

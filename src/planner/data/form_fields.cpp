@@ -106,6 +106,9 @@ std::string positions(int first, int last) {
 
 std::optional<double> parse_fixed_number(std::string_view field, int decimals) {
     double value = 0;
+    if (field_detail::words_are_little_endian && !field.empty() && field.size() <= 8 &&
+        field_detail::read_short_number(field_detail::field_bytes(field), decimals, true, value))
+        return value;
     if (!read_fixed_number(field, decimals, value)) return std::nullopt;
     return value;
 }
@@ -122,20 +125,14 @@ std::optional<int> whole_number(double value) {
     return static_cast<int>(value);
 }
 
-std::string_view FormReader::field(int first, int last) const {
-    const auto begin = static_cast<std::size_t>(first - 1);
-    if (begin >= text_.size()) return {};
-    return text_.substr(begin, static_cast<std::size_t>(last - first + 1));
-}
-
-double FormReader::number(int first, int last, int decimals) {
+double FormReader::any_number(int first, int last, int decimals) {
     double value = 0;
     if (read_fixed_number(field(first, last), decimals, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a number");
     return 0.0;
 }
 
-double FormReader::integer(int first, int last) {
+double FormReader::any_integer(int first, int last) {
     const std::string_view text = field(first, last);
     double value = 0;
     if (text.find('.') == std::string_view::npos && read_fixed_number(text, 0, value)) return value;

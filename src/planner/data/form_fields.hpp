@@ -5,11 +5,83 @@
 // place for, is remembered as the record's problem instead of being used.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace planner {
+
+namespace field_detail {
+
+inline constexpr double short_powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The bytes of `x` that are 0, as 0x80 in each such byte (exact: no byte is
+// marked by a borrow from its neighbour).
+constexpr std::uint64_t zero_bytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The common shape of a field, read eight characters at a time: `w` holds
+// the field's last character in its highest byte and blanks below its first
+// (at most 8 characters). The shape: blanks only in front, then digits with
+// at most one point (none when `point_allowed` is false). The value is the
+// digits as a whole number (at most 8 digits, so exact) divided once by an
+// exact power of ten, which rounds exactly as reading the decimal text does.
+// False for any other shape (signs, blanks between or after digits,
+// anything that is not a number): the general reader decides those.
+[[gnu::always_inline]] inline bool read_short_number(std::uint64_t w, int decimals, bool point_allowed,
+                                                     double& value) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    if (decimals < 0 || decimals > 8) return false;
+    const std::uint64_t blanks = zero_bytes(w ^ (0x20 * ones));
+    const std::uint64_t blank_bytes = (blanks >> 7) * 0xFF;
+    if ((blank_bytes & (blank_bytes + 1)) != 0) return false;  // a blank after a digit or point
+    const std::uint64_t points = zero_bytes(w ^ (0x2E * ones));
+    if (points != 0 && !point_allowed) return false;  // a second point fails the digit test below
+    std::uint64_t digits = w | (blanks >> 3);         // leading blanks read as leading zeros
+    int fraction = decimals;
+    if (points != 0) {
+        // Out with the point: the bytes below it move up one, a zero in front.
+        const int p = std::countr_zero(points) / 8;
+        const std::uint64_t below = (std::uint64_t{1} << (8 * p)) - 1;
+        digits = ((digits & below) << 8) | (digits & (~below << 8)) | 0x30;
+        fraction = 7 - p;
+    }
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0ull;
+    if (((digits & high_nibbles) | (((digits + 0x06 * ones) & high_nibbles) >> 4)) != 0x33 * ones) return false;
+    // Eight digits, the first in the lowest byte, to their value.
+    std::uint64_t v = digits - 0x30 * ones;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = static_cast<double>(static_cast<std::uint32_t>(v)) / short_powers_of_ten[fraction];
+    return true;
+}
+
+// `w` with blanks in place of its 8 - n lowest bytes.
+[[gnu::always_inline]] inline std::uint64_t blanks_below(std::uint64_t w, std::size_t n) {
+    if (n >= 8) return w;
+    const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - n));
+    return (w & keep) | (0x2020202020202020ull & ~keep);
+}
+
+// The same for a field on its own (at most 8 characters).
+inline std::uint64_t field_bytes(std::string_view field) {
+    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    for (std::size_t i = 0; i < field.size() && i < 8; ++i) bytes[8 - field.size() + i] = field[i];
+    std::uint64_t w;
+    std::memcpy(&w, bytes, 8);
+    return w;
+}
+
+constexpr bool words_are_little_endian = std::endian::native == std::endian::little;
+
+}  // namespace field_detail
 
 // Fw.d: blanks ignored, all blanks is 0, a leading sign allowed; without a
 // decimal point the last `decimals` digits are the decimals.
@@ -25,8 +97,20 @@ public:
     FormReader(std::string_view file_name, int record_number, std::string_view text)
         : file_(file_name), record_(record_number), text_(text) {}
 
-    double number(int first, int last, int decimals = 0);  // Fw.d
-    double integer(int first, int last);                   // Iw
+    [[gnu::always_inline]] double number(int first, int last, int decimals = 0) {  // Fw.d
+        double value;
+        if (first == last && one_digit(first, decimals, value)) return value;
+        if (short_field(first, last) && field_detail::read_short_number(field_word(first, last), decimals, true, value))
+            return value;
+        return any_number(first, last, decimals);
+    }
+    [[gnu::always_inline]] double integer(int first, int last) {  // Iw
+        double value;
+        if (first == last && one_digit(first, 0, value)) return value;
+        if (short_field(first, last) && field_detail::read_short_number(field_word(first, last), 0, false, value))
+            return value;
+        return any_integer(first, last);
+    }
     char letter(int pos) const;                            // A1; blank past the end
     std::string_view text(int first, int last) const;      // Aw
 
@@ -46,7 +130,43 @@ public:
     std::string describe() const;
 
 private:
-    std::string_view field(int first, int last) const;
+    std::string_view field(int first, int last) const {
+        const auto begin = static_cast<std::size_t>(first - 1);
+        if (begin >= text_.size()) return {};
+        return text_.substr(begin, static_cast<std::size_t>(last - first + 1));
+    }
+    // One-character fields (areas, currencies, counts) are the most common:
+    // a digit or a blank.
+    bool one_digit(int pos, int decimals, double& value) const {
+        const auto at = static_cast<std::size_t>(pos - 1);
+        if (at >= text_.size() || decimals < 0 || decimals > 8) return false;
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(text_[at])) - '0';
+        if (digit <= 9) {
+            value = static_cast<double>(digit) / field_detail::short_powers_of_ten[decimals];
+            return true;
+        }
+        if (text_[at] != ' ') return false;
+        value = 0.0;
+        return true;
+    }
+    // A field of at most 8 characters inside a record of at least 8.
+    bool short_field(int first, int last) const {
+        return field_detail::words_are_little_endian && first >= 1 && first <= last && last - first < 8 &&
+               static_cast<std::size_t>(last) <= text_.size() && text_.size() >= 8;
+    }
+    // The 8 bytes of the record that end with the field, blanks before it.
+    std::uint64_t field_word(int first, int last) const {
+        std::uint64_t w;
+        if (last >= 8) {
+            std::memcpy(&w, text_.data() + last - 8, 8);
+        } else {
+            std::memcpy(&w, text_.data(), 8);
+            w <<= 8 * (8 - last);
+        }
+        return field_detail::blanks_below(w, static_cast<std::size_t>(last - first + 1));
+    }
+    double any_number(int first, int last, int decimals);
+    double any_integer(int first, int last);
     std::string_view file_;
     int record_;
     std::string_view text_;

@@ -1,5 +1,8 @@
 // Field reading, rounding, loan, bond, freight and interest rules.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -47,6 +50,65 @@ TEST(FixedNumber, ReadsByTheFormRules) {
     }
     EXPECT_EQ(parse_fixed_integer(" 42"), 42.0);
     EXPECT_FALSE(parse_fixed_integer("4.0"));
+}
+
+// Every field read as the decimal text it stands for, rounded by strtod:
+// the eight-at-a-time reader of the common shapes and the general reader
+// must agree with it bit for bit (the sign of zero included), and refuse
+// the same fields, through parse_fixed_* and through FormReader alike.
+TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
+    auto decimal_reading = [](std::string_view field, int decimals, bool point_allowed) -> std::optional<double> {
+        std::string sign, digits;
+        int point = -1;
+        for (char c : field) {
+            if (c == ' ') continue;
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            } else if (c == '.' && point_allowed && point < 0) {
+                point = static_cast<int>(digits.size());
+            } else if ((c == '+' || c == '-') && sign.empty() && digits.empty() && point < 0) {
+                sign = c;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (digits.empty()) return 0.0;
+        if (point < 0) point = static_cast<int>(digits.size()) - decimals;
+        const std::string text = point < 0 ? "0." + std::string(static_cast<std::size_t>(-point), '0') + digits
+                                           : digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                                                 digits.substr(static_cast<std::size_t>(point));
+        return std::strtod((sign + text).c_str(), nullptr);
+    };
+    auto bits = [](std::optional<double> v) { return v ? std::optional(std::bit_cast<std::uint64_t>(*v)) : std::nullopt; };
+    std::mt19937 rng(11);
+    const std::string_view any = " 0123456789.+-x";
+    for (int i = 0; i < 200000; ++i) {
+        const int width = 1 + static_cast<int>(rng() % 10);
+        std::string field;
+        if (rng() % 2 == 0) {  // the common shape: blanks, digits, perhaps a point
+            const int blanks = static_cast<int>(rng() % static_cast<unsigned>(width + 1));
+            field.assign(static_cast<std::size_t>(blanks), ' ');
+            while (static_cast<int>(field.size()) < width) field += static_cast<char>('0' + rng() % 10);
+            if (rng() % 2 == 0) field[static_cast<std::size_t>(blanks + static_cast<int>(rng() % static_cast<unsigned>(width - blanks + 1))) % field.size()] = '.';
+        } else {
+            for (int k = 0; k < width; ++k) field += any[rng() % any.size()];
+        }
+        const int decimals = static_cast<int>(rng() % 5);
+        SCOPED_TRACE("\"" + field + "\" decimals " + std::to_string(decimals));
+        const auto as_number = decimal_reading(field, decimals, true);
+        const auto as_integer = decimal_reading(field, 0, false);
+        ASSERT_EQ(bits(parse_fixed_number(field, decimals)), bits(as_number));
+        ASSERT_EQ(bits(parse_fixed_integer(field)), bits(as_integer));
+        const std::string record = "X" + field;
+        FormReader f("DECFOR.TXT", 2, record);
+        const double n = f.number(2, width + 1, decimals);
+        ASSERT_EQ(f.ok(), as_number.has_value());
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(n), std::bit_cast<std::uint64_t>(as_number.value_or(0.0)));
+        FormReader g("DECFOR.TXT", 2, record);
+        const double w = g.integer(2, width + 1);
+        ASSERT_EQ(g.ok(), as_integer.has_value());
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(w), std::bit_cast<std::uint64_t>(as_integer.value_or(0.0)));
+    }
 }
 
 TEST(FormReader, DescribesTheFirstProblemOnly) {
