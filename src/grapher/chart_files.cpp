@@ -182,11 +182,9 @@ bool replace_confirmed(channel::Channel& ch, const std::string& name) {
     ch.send("MESSAGE," + name + " exists: replace? Y/N");
     ch.send("OPEN,ASKYN.AID");
     ch.send("INPUT,YESNO,RC");
-    bool yes = false;
-    if (ch.read_key() != "ESC") {
-        const std::string answer = ch.read_text(1);
-        yes = answer[0] == 'Y' || answer[0] == 'y';
-    }
+    const channel::Reply reply = ch.read_reply();
+    const char answer = reply.text(1)[0];
+    const bool yes = reply.key() != channel::Key::escape && (answer == 'Y' || answer == 'y');
     ch.send("CLOSE");
     ch.send("MESSAGE, ");
     return yes;

@@ -15,8 +15,11 @@ using channel::Key::back_tab, channel::Key::down, channel::Key::end, channel::Ke
 
 bool is_move_letter(const std::string& l) { return l == "N" || l == "P" || l == "U" || l == "D"; }
 
-// What a key does in a screen when the EXIT map leaves it out.
+// What a key does in a screen when the EXIT map leaves it out. A face's own
+// event that got here (Backspace with nothing to delete, a right click that
+// is not Esc) does nothing: the program knows no such key.
 std::string default_letter(const Key& key) {
+    if (key.kind != Key::Kind::code) return {};
     if (key.is(enter) || key.is(tab) || key.is(right)) return "N";
     if (key.is(back_tab) || key.is(left)) return "P";
     if (key.is(down)) return "D";
@@ -148,6 +151,7 @@ private:
             if (letter.empty()) {
                 if (move_caret(key)) continue;
                 letter = default_letter(key);
+                if (letter.empty()) continue;
             }
             if (letter == "C") return cancel(key);
             commit();

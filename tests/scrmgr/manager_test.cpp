@@ -284,6 +284,17 @@ TEST_F(ManagerTest, ButtonsReturnTheirCodesByKeyOrClick) {
     EXPECT_EQ(run("SCREEN,INPUT", {k("RCLICK")}), Replies{"ESC"});
 }
 
+// Keys of the faces that have nothing to do end no input: the program would
+// take a code it does not know for a choice.
+TEST_F(ManagerTest, BackspaceDeleteAndARightClickWithNothingToDoAnswerNothing) {
+    run("USE,PICK.AID");
+    EXPECT_EQ(run("SCREEN,INPUT", {k("BSP"), k("DEL"), k("RCLICK"), k("RET")}), Replies{"001"});
+    run("USE,MAIN.AID");
+    run("OPEN,BOX.AID");
+    run("SELECT,+,GR");
+    EXPECT_EQ(run("SCREEN,RC", {k("BSP"), k("DEL"), k("RCLICK"), k("PGD")}), Replies{"PGD"});
+}
+
 TEST_F(ManagerTest, MenuFileReturnsTheChosenCode) {
     run("USE,MAIN.AID");
     run("HSMENU,NAME,CHARTS.MNU");
