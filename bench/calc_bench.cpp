@@ -23,6 +23,8 @@
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
 #include "platform/files.hpp"
+#include "test_support/company.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -75,20 +77,6 @@ std::string padded(std::string_view s, std::size_t n) {
     r.resize(n, ' ');
     return r;
 }
-
-class ForFolder {
-public:
-    explicit ForFolder(const char* letter_env) {
-        char pattern[] = "/tmp/calc_bench_XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        ::setenv(letter_env, dir_.c_str(), 1);
-    }
-    ~ForFolder() { fs::remove_all(dir_); }
-    const fs::path& dir() const { return dir_; }
-
-private:
-    fs::path dir_;
-};
 
 // DECFOR.TXT with `records` forms after the header, an empty DECFOR.FUT.
 void write_forms(const fs::path& dir, int records) {
@@ -170,8 +158,8 @@ std::vector<double> paired_ratios(int pairs, int repeat, const auto& a, const au
 }
 
 void BM_CalculateGeneratedForms(benchmark::State& state) {
-    const ForFolder folder("SUITE_DRIVE_B");
-    write_forms(folder.dir(), static_cast<int>(state.range(0)));
+    const test_support::TempFolder folder('B');
+    write_forms(folder.path(), static_cast<int>(state.range(0)));
     static planner::PlannerData m;  // large: kept out of the stack
     set_up_model(m);
     const planner::Notices notices = planner::calculate_cash_flow(m);  // generated forms give no notice
@@ -193,9 +181,9 @@ void BM_CalculateGeneratedForms(benchmark::State& state) {
 // / time(floor), per pair.
 void BM_CalculationAgainstFloor(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    const ForFolder folder("SUITE_DRIVE_B");
-    write_forms(folder.dir(), records);
-    const std::string path = (folder.dir() / "DECFOR.TXT").string();
+    const test_support::TempFolder folder('B');
+    write_forms(folder.path(), records);
+    const std::string path = (folder.path() / "DECFOR.TXT").string();
     static planner::PlannerData m;
     set_up_model(m);
     const int repeat = std::max(1, 20000 / std::max(records, 1));
@@ -213,10 +201,10 @@ void BM_CalculationAgainstFloor(benchmark::State& state) {
 // records), per pair; at most 11 is linear enough.
 void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    const ForFolder small("SUITE_DRIVE_B");
-    write_forms(small.dir(), records);
-    const ForFolder large("SUITE_DRIVE_C");
-    write_forms(large.dir(), records * 10);
+    const test_support::TempFolder small('B');
+    write_forms(small.path(), records);
+    const test_support::TempFolder large('C');
+    write_forms(large.path(), records * 10);
     static planner::PlannerData m_small, m_large;
     set_up_model(m_small);
     set_up_model(m_large);
@@ -236,13 +224,13 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
 }
 
 void BM_CalculateSampleCompany(benchmark::State& state) {
-    if (!fs::exists(fs::path(SAMPLE_DIR) / "COMPANY.DAT")) {
+    if (!fs::exists(test_support::sample_folder() / "COMPANY.DAT")) {
         state.SkipWithError("no sample company (build the sample_company target)");
         for (auto _ : state) {}
         return;
     }
-    const ForFolder folder("SUITE_DRIVE_S");
-    for (const auto& f : fs::directory_iterator(SAMPLE_DIR)) fs::copy(f.path(), folder.dir() / f.path().filename());
+    const test_support::TempFolder folder('S');
+    test_support::copy_sample_company(folder.path());
     static planner::PlannerData m;
     planner::load_estimates("S:COMPANY.EST", m.estimates);
     planner::load_company_data("S:COMPANY.DAT", m.company);

@@ -43,7 +43,7 @@ TEST_F(FilesTest, DriveLetterGoesThroughTheDriveMap) {
 }
 
 TEST_F(FilesTest, UnusableNamesFailTheExistenceTest) {
-    ::unsetenv("SUITE_DRIVE_Z");
+    test_support::ScopedEnv unmapped("SUITE_DRIVE_Z", std::nullopt);
     TempFolder::write("COMPANY.DAT", "x");
     for (const char* name : {"Z:COMPANY.DAT", "1:COMPANY.DAT", " :COMPANY.DAT", "", "                ", "../COMPANY.DAT",
                              "sub/COMPANY.DAT", "..", "A:"}) {

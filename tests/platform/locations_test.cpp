@@ -14,7 +14,7 @@ using test_support::ScopedEnv;
 // is theirs: the data beside the folder of the executable, never a path
 // fixed at build time.
 TEST(SharedDataFolder, IsShareCashplanBesideTheProgramsFolder) {
-    ::unsetenv("SUITE_SHARE_DIR");
+    ScopedEnv unset("SUITE_SHARE_DIR", std::nullopt);
     const auto bin = platform::program_folder();
     ASSERT_TRUE(bin);
     EXPECT_EQ(platform::shared_data_folder(), (bin->parent_path() / "share" / "cashplan"));

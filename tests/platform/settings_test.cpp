@@ -14,14 +14,14 @@ TEST(DriveMap, LetterMapsThroughItsVariableInEitherCase) {
 
 TEST(DriveMap, UnmappedEmptyOrNonLetterHasNoFolder) {
     ScopedEnv empty("SUITE_DRIVE_C", "");
-    ::unsetenv("SUITE_DRIVE_Q");
+    ScopedEnv unmapped("SUITE_DRIVE_Q", std::nullopt);
     for (char c : {'Q', 'C', '1', ':', ' ', '\0', '\xE9'}) EXPECT_FALSE(platform::drive_folder(c)) << int(c);
 }
 
 TEST(Settings, PrefixedVariableOrFallback) {
     ScopedEnv title("SUITE_HEADING_TITLE", "Spring course");
     EXPECT_EQ(platform::setting("HEADING_TITLE"), "Spring course");
-    ::unsetenv("SUITE_HEADING_AUTHORS");
+    ScopedEnv unset("SUITE_HEADING_AUTHORS", std::nullopt);
     EXPECT_EQ(platform::setting("HEADING_AUTHORS"), std::nullopt);
     EXPECT_EQ(platform::setting_or("HEADING_AUTHORS", "none"), "none");
 }

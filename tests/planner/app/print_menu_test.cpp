@@ -57,8 +57,8 @@ std::vector<std::string> page_numbers(const std::string& bytes) {
 
 class PrintMenu : public ::testing::Test {
 protected:
-    void SetUp() override { ::unsetenv("SUITE_PRINTER"); }
     TempFolder folder_;
+    test_support::ScopedEnv no_printer_{"SUITE_PRINTER", std::nullopt};
 };
 
 }  // namespace

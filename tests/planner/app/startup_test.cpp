@@ -53,6 +53,8 @@ struct SessionProbe {
 class StartupTest : public ::testing::Test {
 protected:
     TempFolder dir;
+    test_support::ScopedEnv unmapped_b{"SUITE_DRIVE_B", std::nullopt};
+    test_support::ScopedEnv unmapped_q{"SUITE_DRIVE_Q", std::nullopt};
     std::unique_ptr<PlannerModel> model = std::make_unique<PlannerModel>();
     channel::MemoryTransport transport;
     channel::Channel ch{transport};
@@ -60,8 +62,6 @@ protected:
     void SetUp() override {
         SessionProbe::calls = 0;
         SessionProbe::read_a_key = false;
-        ::unsetenv("SUITE_DRIVE_B");
-        ::unsetenv("SUITE_DRIVE_Q");
     }
     void replies(const Commands& lines) {
         for (const auto& l : lines) transport.add_reply(l);
