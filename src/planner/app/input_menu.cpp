@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "planner/screens/menu_loop.hpp"
-#include "planner/screens/notices.hpp"
 #include "planner/input/input_screens.hpp"
 #include "planner/input/other_forms_menus.hpp"
+#include "planner/screens/menu_loop.hpp"
+#include "planner/screens/notices.hpp"
 
 namespace planner {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "planner/app/input_menu.hpp"
-#include "planner/screens/menu_loop.hpp"
 #include "planner/app/print_menu.hpp"
 #include "planner/app/views.hpp"
+#include "planner/screens/menu_loop.hpp"
 
 namespace planner {
 

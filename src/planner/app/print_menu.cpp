@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "planner/screens/menu_loop.hpp"
 #include "planner/app/print_reports.hpp"
+#include "planner/screens/menu_loop.hpp"
 #include "platform/printer.hpp"
 
 namespace planner {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "planner/screens/list_viewer.hpp"
 #include "planner/app/view_lines.hpp"
+#include "planner/screens/list_viewer.hpp"
 
 namespace planner {
 

@@ -1,9 +1,9 @@
 // Shared booking rules: rounding, loan and bond payments, freight.
 #pragma once
 
-#include "planner/data/planner_data.hpp"
 #include "planner/data/calc_state.hpp"
 #include "planner/data/company_data.hpp"
+#include "planner/data/planner_data.hpp"
 
 namespace planner {
 

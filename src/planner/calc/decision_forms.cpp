@@ -5,9 +5,9 @@
 #include <string>
 
 #include "planner/calc/calc_notices.hpp"
-#include "planner/data/form_fields.hpp"
 #include "planner/calc/form_rules.hpp"
 #include "planner/calc/forms_records.hpp"
+#include "planner/data/form_fields.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -76,20 +76,10 @@ void book_decision_form(PlannerData& model, std::string_view file_name, int reco
 }
 
 void load_decision_forms(PlannerData& model, Notices& notices) {
-    const std::string name(model.files.decision_forms.view());
-    if (!platform::file_exists(name)) {
-        notices.push_back(missing_forms);
-        return;
-    }
-    platform::TextRecordFile file(name, decision_form_length);
-    const std::string& shown = file.display_name();
-    const auto header = read_header_record(file, model.calc.skipped);
-    if (!header) return;
-    const auto last = read_header(model, shown, *header);
-    if (!last) return;
-    book_records_after_header(file, *last, model.calc.skipped, [&](int r, std::string_view record) {
-        book_decision_form(model, shown, r, record);
-    });
+    load_forms_records(
+        model.files.decision_forms.view(), decision_form_length, missing_forms, notices, model.calc.skipped,
+        [&](const std::string& shown, std::string_view header) { return read_header(model, shown, header); },
+        [&](const std::string& shown, int r, std::string_view record) { book_decision_form(model, shown, r, record); });
 }
 
 }  // namespace planner

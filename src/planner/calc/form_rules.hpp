@@ -3,8 +3,8 @@
 // needs is usable.
 #pragma once
 
-#include "planner/data/planner_data.hpp"
 #include "planner/data/form_fields.hpp"
+#include "planner/data/planner_data.hpp"
 
 namespace planner::form_rules {
 

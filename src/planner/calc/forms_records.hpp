@@ -4,9 +4,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "planner/calc/calc_notices.hpp"
 #include "planner/data/calc_state.hpp"
+#include "platform/files.hpp"
 #include "platform/text_records.hpp"
 
 namespace planner {
@@ -30,6 +33,28 @@ void book_records_after_header(platform::TextRecordFile& file, int last, Skipped
         }
         book(r, *record);
     }
+}
+
+// A forms file read through: a missing file is the notice `missing` and
+// books nothing; then last_of(shown name, header) gives the number of the
+// last record (nullopt: nothing is booked), and records 2..last go to
+// book(shown name, number, record).
+template <class LastOf, class Book>
+void load_forms_records(std::string_view dos_name, std::size_t record_length, const Notice& missing,
+                        Notices& notices, SkippedRecords& skipped, LastOf last_of, Book book) {
+    const std::string name(dos_name);
+    if (!platform::file_exists(name)) {
+        notices.push_back(missing);
+        return;
+    }
+    platform::TextRecordFile file(name, record_length);
+    const std::string& shown = file.display_name();
+    const auto header = read_header_record(file, skipped);
+    if (!header) return;
+    const std::optional<int> last = last_of(shown, *header);
+    if (!last) return;
+    book_records_after_header(file, *last, skipped,
+                              [&](int r, std::string_view record) { book(shown, r, record); });
 }
 
 }  // namespace planner

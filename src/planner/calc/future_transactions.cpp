@@ -5,8 +5,8 @@
 #include "planner/calc/booking_rules.hpp"
 #include "planner/calc/calc_notices.hpp"
 #include "planner/calc/cash_flow.hpp"
-#include "planner/data/form_fields.hpp"
 #include "planner/calc/forms_records.hpp"
+#include "planner/data/form_fields.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -117,26 +117,32 @@ void book_future_transaction(PlannerData& model, std::string_view file_name, int
     }
 }
 
-void load_future_transactions(PlannerData& model, Notices& notices) {
-    const std::string name(model.files.future_transactions.view());
-    if (!platform::file_exists(name)) {
-        notices.push_back(missing_transactions);
-        return;
-    }
-    platform::TextRecordFile file(name, future_transaction_length);
-    const std::string& shown = file.display_name();
-    const auto header = read_header_record(file, model.calc.skipped);
-    if (!header) return;
-    FormReader h(shown, 1, *header);
+namespace {
+
+// The header's record count (I10); nullopt after noting why it is unusable.
+std::optional<int> read_record_count(SkippedRecords& skipped, const std::string& shown, std::string_view header) {
+    FormReader h(shown, 1, header);
     const auto last = whole_number(h.integer(1, 10));
     if (!h.ok() || !last) {
         if (h.ok()) h.fail("the record count is too large");
-        model.calc.skipped.note(h.describe());
-        return;
+        skipped.note(h.describe());
+        return std::nullopt;
     }
-    book_records_after_header(file, *last, model.calc.skipped, [&](int r, std::string_view record) {
-        book_future_transaction(model, shown, r, record);
-    });
+    return last;
+}
+
+}  // namespace
+
+void load_future_transactions(PlannerData& model, Notices& notices) {
+    load_forms_records(
+        model.files.future_transactions.view(), future_transaction_length, missing_transactions, notices,
+        model.calc.skipped,
+        [&](const std::string& shown, std::string_view header) {
+            return read_record_count(model.calc.skipped, shown, header);
+        },
+        [&](const std::string& shown, int r, std::string_view record) {
+            book_future_transaction(model, shown, r, record);
+        });
 }
 
 }  // namespace planner

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "planner/screens/list_viewer.hpp"
 #include "planner/input/assumptions_screens.hpp"
 #include "planner/input/estimates_lines.hpp"
 #include "planner/input/input_screens.hpp"
+#include "planner/screens/list_viewer.hpp"
 
 namespace planner {
 namespace {

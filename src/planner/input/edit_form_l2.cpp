@@ -2,10 +2,10 @@
 #include <cmath>
 #include <string>
 
-#include "planner/input/form_editor_loan_checks.hpp"
-#include "planner/input/other_forms_editors.hpp"
 #include "planner/data/other_forms_file.hpp"
 #include "planner/data/other_forms_record.hpp"
+#include "planner/input/form_editor_loan_checks.hpp"
+#include "planner/input/other_forms_editors.hpp"
 #include "platform/files.hpp"
 #include "platform/text_records.hpp"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "channel/channel.hpp"
-#include "planner/screens/planner_model.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
+#include "planner/screens/planner_model.hpp"
 
 namespace planner {
 

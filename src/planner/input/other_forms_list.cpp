@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <string>
 
+#include "planner/data/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_file.hpp"
+#include "planner/data/other_forms_record.hpp"
+#include "planner/input/other_forms_editors.hpp"
+#include "planner/input/other_forms_menus.hpp"
 #include "planner/screens/list_viewer.hpp"
 #include "planner/screens/menu_loop.hpp"
-#include "planner/data/other_forms_catalogue.hpp"
-#include "planner/input/other_forms_editors.hpp"
-#include "planner/data/other_forms_file.hpp"
-#include "planner/input/other_forms_menus.hpp"
-#include "planner/data/other_forms_record.hpp"
 #include "shared/fixed_width.hpp"
 #include "shared/key_wait.hpp"
 

@@ -1,12 +1,12 @@
 #include <string>
 
+#include "planner/data/other_forms_catalogue.hpp"
+#include "planner/data/other_forms_file.hpp"
+#include "planner/input/input_screens.hpp"
+#include "planner/input/other_forms_editors.hpp"
+#include "planner/input/other_forms_menus.hpp"
 #include "planner/screens/menu_loop.hpp"
 #include "planner/screens/notices.hpp"
-#include "planner/input/input_screens.hpp"
-#include "planner/data/other_forms_catalogue.hpp"
-#include "planner/input/other_forms_editors.hpp"
-#include "planner/data/other_forms_file.hpp"
-#include "planner/input/other_forms_menus.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
