@@ -7,7 +7,9 @@
 #include <optional>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,6 +149,29 @@ void wait_for_key(int fd) {
 
 }  // namespace
 
+// The web screen manager's side line: a Unix socket it names in
+// SUITE_CHART_SOCKET, kept apart from the program's command channel.
+void show_in_browser(const std::string& stem) {
+    const std::optional<std::string> socket_path = platform::setting("CHART_SOCKET");
+    sockaddr_un address{};
+    if (!socket_path || socket_path->empty() || socket_path->size() >= sizeof address.sun_path) return;
+    address.sun_family = AF_UNIX;
+    socket_path->copy(address.sun_path, socket_path->size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(stem, ec);
+        write_text(fd, "SHOW " + (ec ? stem : absolute.string()) + "\n");
+        // The answer comes once the participant pressed a key or clicked;
+        // the end of the connection counts as well.
+        char c = 0;
+        while (::read(fd, &c, 1) == 1 && c != '\n') {
+        }
+    }
+    ::close(fd);
+}
+
 bool render_image(const GraphFile& graph, std::string_view terminal, const std::string& image_path) {
     const fs::path target(image_path);
     const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp");
@@ -202,7 +227,9 @@ int run_graph_program(int argc, char** argv) {
     }
     const bool written = render_images(graph, stem);
     if (!written) std::fprintf(stderr, "HSGRUN.EXE: gnuplot could not draw %s\n", file_name.c_str());
-    if (platform::setting("SCREEN") == std::optional<std::string>("interactive")) show_on_terminal(graph);
+    const std::optional<std::string> screen = platform::setting("SCREEN");
+    if (screen == std::optional<std::string>("interactive")) show_on_terminal(graph);
+    if (screen == std::optional<std::string>("web") && written) show_in_browser(stem);
     return written ? 0 : 1;
 }
 

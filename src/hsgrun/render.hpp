@@ -20,6 +20,10 @@ bool render_images(const GraphFile& graph, const std::string& stem);
 // the terminal itself; does nothing without a terminal.
 void show_on_terminal(const GraphFile& graph);
 
+// Shows the chart's images in the web screen manager's page and waits until
+// the participant has looked at it; does nothing without that manager.
+void show_in_browser(const std::string& stem);
+
 // The whole program: arguments as TRAVONAL passes them ("G1.HSG",
 // ",L=TRAVONAL.LBR"); returns the exit status. Never touches standard
 // input or output.

@@ -244,6 +244,14 @@ void print_job(const PrinterTarget& target, std::string_view bytes) {
         pipe_to_command(target.command, bytes, target.time_limit_seconds);
     else
         append_to_file(target.file, bytes);
+    // The web screen manager offers what was printed as a PDF; its copy
+    // failing takes nothing from the print itself.
+    if (const std::optional<std::string> copy = setting("PRINT_COPY"); copy && !copy->empty()) {
+        try {
+            append_to_file(*copy, bytes);
+        } catch (const PrinterError&) {
+        }
+    }
 }
 
 }  // namespace platform

@@ -50,7 +50,9 @@ PrinterTarget printer_target();
 // the standard input of the command, whose end is waited for (its standard
 // output goes to /dev/null so it cannot disturb the screen). Throws
 // PrinterError when the file cannot be opened or written, or the command
-// cannot be started, stops reading or ends with a failure status.
+// cannot be started, stops reading or ends with a failure status. When
+// SUITE_PRINT_COPY names a file (the web screen manager sets it), a
+// printed job is appended there too, for the page's PDF download.
 void print_job(const PrinterTarget& target, std::string_view bytes);
 
 }  // namespace platform

@@ -9,14 +9,18 @@ namespace scrmgr {
 const char* const usage_text =
     "usage: scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr --script FILE [--drive A=DIR]... PROGRAM [ARGS]\n"
+    "       scrmgr --web [--listen ADDRESS:PORT] [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr --decode < OUTPUT\n"
     "       scrmgr --help | --version\n"
     "Runs PROGRAM (cashplan, TRAVONAL) and shows its screens on the terminal,\n"
-    "answers its reads from a reply script, or decodes a recorded output.\n"
+    "serves them to a browser, answers its reads from a reply script, or decodes\n"
+    "a recorded output.\n"
     "\n"
     "options:\n"
     "  --screens DIR           folder of the screen libraries (default: beside the program)\n"
     "  --drive A=DIR           drive letter A: stands for folder DIR (sets SUITE_DRIVE_A)\n"
+    "  --web                   serve the screens to a browser; prints the address to open\n"
+    "  --listen ADDRESS:PORT   where --web listens (default 127.0.0.1 and any free port)\n"
     "  --script FILE           answer every read from FILE, print the transcript\n"
     "  --decode                print the commands of a recorded output, one a line\n"
     "  --help                  print this help and end\n"
@@ -24,7 +28,8 @@ const char* const usage_text =
     "\n"
     "settings (environment variables, passed on to PROGRAM):\n"
     "  SUITE_DRIVE_<L>=DIR     folder that drive letter L: stands for\n"
-    "  SUITE_SCREEN            set to interactive for PROGRAM by the terminal manager\n"
+    "  SUITE_SCREEN            set to interactive (web) for PROGRAM by the terminal (web) manager\n"
+    "  SUITE_RECONNECT_SECONDS --web: how long a lost page may take to come back (600)\n"
     "  ESCDELAY                milliseconds the terminal waits after Esc (short is best)\n";
 
 namespace {
@@ -75,6 +80,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
             if (!v) return std::nullopt;
             o.mode = Options::Mode::script;
             o.script_path = *v;
+        } else if (a == "--web") {
+            o.mode = Options::Mode::web;
+        } else if (a == "--listen") {
+            auto v = value_of(a);
+            if (!v) return std::nullopt;
+            o.listen = *v;
         } else if (a == "--screens") {
             auto v = value_of(a);
             if (!v) return std::nullopt;

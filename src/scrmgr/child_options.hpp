@@ -8,10 +8,11 @@
 namespace scrmgr {
 
 struct Options {
-    enum class Mode { decode, script, interactive, version, help };
+    enum class Mode { decode, script, interactive, web, version, help };
     Mode mode = Mode::interactive;
     std::string script_path;
-    std::string screens_folder;             // interactive: where the libraries are
+    std::string screens_folder;             // interactive and web: where the libraries are
+    std::string listen = "127.0.0.1:0";    // web: ADDRESS:PORT (port 0: any free one)
     std::vector<std::string> environment;   // "SUITE_DRIVE_A=DIR", ...
     std::string program;
     std::vector<std::string> args;

@@ -1,7 +1,7 @@
 #include "scrmgr/interactive.hpp"
 
-#include "platform/locations.hpp"
 #include "platform/process.hpp"
+#include "scrmgr/face_support.hpp"
 #include "scrmgr/frame_stream.hpp"
 #include "scrmgr/manager.hpp"
 #include "scrmgr/screen_library.hpp"
@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <iostream>
 #include <poll.h>
 #include <stdexcept>
@@ -54,50 +53,10 @@ void install_signal_handlers() {
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &fatal, nullptr);
 }
 
-// Asks the program to stop; one that does not within two seconds is killed.
-void stop_child(int pid) {
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        // Only look: the exit status is collected by the caller.
-        siginfo_t info {};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return;
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-}
-
 struct Interrupted {
     int signal;
 };
 struct ChildGone {};
-
-// The screen files installed with the programs (PREFIX/share/cashplan/screens;
-// the build folder has the same layout), unless --screens names others.
-std::string screens_folder(const Options& options) {
-    if (!options.screens_folder.empty()) return options.screens_folder;
-    std::optional<std::filesystem::path> data = platform::shared_data_folder();
-    if (!data) throw std::runtime_error("cannot tell where this program is installed; use --screens DIR or SUITE_SHARE_DIR");
-    return (*data / "screens").string();
-}
-
-void load_libraries(ScreenLibrary& library, const std::string& folder) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("screen folder " + folder + " not found (--screens DIR or SUITE_SHARE_DIR names another)");
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string ext = dos_name(entry.path().extension().string());
-        if (ext == ".LBR" || ext == ".MNU" || ext == ".AID") library.add_file(entry.path().string());
-    }
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Everything the loop watches: the program's output and errors, the
 // keyboard, the signal pipe.

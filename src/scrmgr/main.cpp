@@ -4,6 +4,7 @@
 #include "scrmgr/child_options.hpp"
 #include "scrmgr/headless.hpp"
 #include "scrmgr/interactive.hpp"
+#include "scrmgr/web_face.hpp"
 
 #include <iostream>
 #include <iterator>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         switch (options->mode) {
         case scrmgr::Options::Mode::version:
             std::cout << "scrmgr " << platform::suite_version()
-                      << ": headless (--decode, --script) and interactive terminal screen manager\n";
+                      << ": headless (--decode, --script) terminal and web screen manager\n";
             return 0;
         case scrmgr::Options::Mode::help:
             std::cout << scrmgr::usage_text;
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
             return scrmgr::run_script(*options, std::cout);
         case scrmgr::Options::Mode::interactive:
             return scrmgr::run_interactive(*options);
+        case scrmgr::Options::Mode::web:
+            return scrmgr::run_web(*options);
         }
     } catch (const std::exception& e) {
         std::cerr << "scrmgr: " << e.what() << '\n';

@@ -1,0 +1,53 @@
+#include "scrmgr/face_support.hpp"
+
+#include "platform/locations.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scrmgr {
+
+// The screen files installed with the programs (PREFIX/share/cashplan/screens;
+// the build folder has the same layout), unless --screens names others.
+std::string screens_folder(const Options& options) {
+    if (!options.screens_folder.empty()) return options.screens_folder;
+    std::optional<std::filesystem::path> data = platform::shared_data_folder();
+    if (!data) throw std::runtime_error("cannot tell where this program is installed; use --screens DIR or SUITE_SHARE_DIR");
+    return (*data / "screens").string();
+}
+
+void load_libraries(ScreenLibrary& library, const std::string& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) throw std::runtime_error("screen folder " + folder + " not found (--screens DIR or SUITE_SHARE_DIR names another)");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string ext = dos_name(entry.path().extension().string());
+        if (ext == ".LBR" || ext == ".MNU" || ext == ".AID") library.add_file(entry.path().string());
+    }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void stop_child(int pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        // Only look: the exit status is collected by the caller.
+        siginfo_t info {};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+}
+
+}  // namespace scrmgr

@@ -1,0 +1,258 @@
+#include "scrmgr/web_server.hpp"
+
+#include "platform/files.hpp"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <sodium.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace scrmgr {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t max_header_bytes = 8192;
+constexpr std::size_t max_body_bytes = 1024;
+
+// The page may load its own script, style, images and socket, and nothing
+// else: no inline script, no plug-ins, no frames, no forms.
+constexpr const char* page_policy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+// An SVG opened on its own runs nothing either.
+constexpr const char* file_policy = "default-src 'none'; style-src 'unsafe-inline'; img-src data:; sandbox";
+
+std::string read_file_or_throw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("page file " + path + " not found");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+Response make_response(const Request& req, http::status status, std::string content_type, std::string body,
+                       const char* policy = page_policy) {
+    Response res{status, req.version()};
+    res.set(http::field::server, "scrmgr");
+    res.set(http::field::content_type, content_type);
+    res.set("Content-Security-Policy", policy);
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Referrer-Policy", "no-referrer");
+    res.set("X-Frame-Options", "DENY");
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(req.keep_alive());
+    res.body() = req.method() == http::verb::head ? std::string() : std::move(body);
+    res.prepare_payload();
+    if (req.method() == http::verb::head) res.content_length(0);
+    return res;
+}
+
+Response plain(const Request& req, http::status status, const std::string& text) {
+    return make_response(req, status, "text/plain; charset=utf-8", text + "\n");
+}
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(WebServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+
+    void start() { read(); }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(max_header_bytes);
+        parser_->body_limit(max_body_bytes);
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
+            self->handle(self->parser_->release());
+        });
+    }
+
+    void handle(Request req) {
+        const Route route = route_of(as_view(req.target()), server_.token());
+        if (beast::websocket::is_upgrade(req)) {
+            if (route == Route::socket && server_.origin_allowed(as_view(req[http::field::origin]), as_view(req[http::field::host]))) {
+                server_.session().attach(std::move(stream_), std::move(req));
+                return;
+            }
+            return send(plain(req, http::status::forbidden, "Forbidden"), false);
+        }
+        send(respond(req, route), req.keep_alive());
+    }
+
+    Response respond(const Request& req, Route route) {
+        if (route == Route::forbidden) return plain(req, http::status::forbidden, "Forbidden");
+        if (route == Route::not_found) return plain(req, http::status::not_found, "Not found");
+        if (req.method() != http::verb::get && req.method() != http::verb::head)
+            return plain(req, http::status::method_not_allowed, "Method not allowed");
+        const PageFiles& files = server_.files();
+        switch (route) {
+        case Route::page: return make_response(req, http::status::ok, "text/html; charset=utf-8", files.html);
+        case Route::script: return make_response(req, http::status::ok, "text/javascript; charset=utf-8", files.script);
+        case Route::style: return make_response(req, http::status::ok, "text/css; charset=utf-8", files.style);
+        case Route::socket: return plain(req, http::status::bad_request, "WebSocket only");
+        case Route::chart_svg:
+        case Route::chart_png: {
+            const bool svg = route == Route::chart_svg;
+            std::optional<std::string> path = server_.session().chart_file(svg ? ".SVG" : ".PNG");
+            std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
+            if (!body) return plain(req, http::status::not_found, "No chart is shown");
+            return make_response(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
+        }
+        case Route::printout_pdf: {
+            std::optional<std::string> path = server_.session().printout_pdf();
+            std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
+            if (!body) return plain(req, http::status::not_found, "Nothing was printed");
+            Response res = make_response(req, http::status::ok, "application/pdf", std::move(*body), file_policy);
+            res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
+            return res;
+        }
+        default: return plain(req, http::status::not_found, "Not found");
+        }
+    }
+
+    void send(Response res, bool keep_alive) {
+        auto shared = std::make_shared<Response>(std::move(res));
+        http::async_write(stream_, *shared, [self = shared_from_this(), shared, keep_alive](beast::error_code ec, std::size_t) {
+            if (ec || !keep_alive) return self->close();
+            self->read();
+        });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
+    }
+
+    WebServer& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_{max_header_bytes + max_body_bytes};
+    std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+}  // namespace
+
+PageFiles load_page_files(const std::string& folder) {
+    return PageFiles{read_file_or_throw(folder + "/index.html"), read_file_or_throw(folder + "/page.js"),
+                     read_file_or_throw(folder + "/page.css")};
+}
+
+std::string random_token(std::size_t bytes) {
+    if (sodium_init() < 0) throw std::runtime_error("the system's random source is not available");
+    std::string raw(bytes, '\0');
+    randombytes_buf(raw.data(), raw.size());
+    std::string hex(bytes * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    hex.pop_back();
+    return hex;
+}
+
+bool token_matches(std::string_view given, std::string_view token) {
+    // The length is no secret: every token has the same one.
+    if (given.size() != token.size() || token.empty()) return false;
+    return sodium_memcmp(given.data(), token.data(), token.size()) == 0;
+}
+
+Route route_of(std::string_view target, std::string_view token) {
+    target = target.substr(0, target.find('?'));
+    if (!target.starts_with('/')) return Route::forbidden;
+    target.remove_prefix(1);
+    const std::size_t slash = target.find('/');
+    if (!token_matches(target.substr(0, slash), token)) return Route::forbidden;
+    if (slash == std::string_view::npos) return Route::not_found;
+    const std::string_view name = target.substr(slash + 1);
+    if (name == "" || name == "index.html") return Route::page;
+    if (name == "page.js") return Route::script;
+    if (name == "page.css") return Route::style;
+    if (name == "ws") return Route::socket;
+    if (name == "chart.svg") return Route::chart_svg;
+    if (name == "chart.png") return Route::chart_png;
+    if (name == "printout.pdf") return Route::printout_pdf;
+    return Route::not_found;
+}
+
+std::optional<tcp::endpoint> parse_listen(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
+    std::string host = text.substr(0, colon);
+    const std::string port_text = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (port_text.find_first_not_of("0123456789") != std::string::npos || port_text.size() > 5) return std::nullopt;
+    const unsigned long port = std::stoul(port_text);
+    if (port > 65535) return std::nullopt;
+    if (host == "localhost") host = "127.0.0.1";
+    beast::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(host, ec);
+    if (ec) return std::nullopt;
+    return tcp::endpoint(address, static_cast<unsigned short>(port));
+}
+
+WebServer::WebServer(asio::io_context& io, const tcp::endpoint& listen, std::string token, PageFiles files,
+                     WebSession& session)
+    : io_(io), acceptor_(io), token_(std::move(token)), files_(std::move(files)), session_(session) {
+    beast::error_code ec;
+    acceptor_.open(listen.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(listen, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) throw std::runtime_error("cannot listen on " + listen.address().to_string() + ":" + std::to_string(listen.port()) +
+                                     ": " + ec.message());
+    const tcp::endpoint bound = acceptor_.local_endpoint();
+    wildcard_ = bound.address().is_unspecified();
+    const std::string address = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    host_port_ = (wildcard_ ? (bound.address().is_v6() ? std::string("[::1]") : std::string("127.0.0.1")) : address) + ":" +
+                 std::to_string(bound.port());
+}
+
+std::string WebServer::url() const { return "http://" + host_port_ + "/" + token_ + "/"; }
+
+bool WebServer::origin_allowed(std::string_view origin, std::string_view host) const {
+    if (wildcard_) return !host.empty() && origin == "http://" + std::string(host);
+    return origin == "http://" + host_port_ && host == host_port_;
+}
+
+void WebServer::start() { accept(); }
+
+void WebServer::stop() {
+    beast::error_code ec;
+    acceptor_.close(ec);
+}
+
+void WebServer::accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (!acceptor_.is_open()) return;
+        } else {
+            std::make_shared<HttpConnection>(*this, std::move(socket))->start();
+        }
+        accept();
+    });
+}
+
+}  // namespace scrmgr

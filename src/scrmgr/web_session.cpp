@@ -1,0 +1,625 @@
+#include "scrmgr/web_session.hpp"
+
+#include "platform/process.hpp"
+#include "scrmgr/face_support.hpp"
+#include "scrmgr/frame_stream.hpp"
+
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scrmgr {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using local = asio::local::stream_protocol;
+using nlohmann::json;
+
+namespace {
+
+// A page sends keys and clicks only; anything longer is not one of ours.
+constexpr std::size_t max_page_message = 512;
+constexpr std::size_t max_chart_request = 4096;
+
+const std::set<std::string>& page_key_names() {
+    static const std::set<std::string> names = {"ESC", "RET", "TAB", "BAT", "PGU", "PGD", "HOM", "END", "UPA", "DNA",
+                                                "LEA", "RIA", "BSP", "DEL", "FK1", "FK2", "FK3", "FK4", "FK5", "FK6",
+                                                "FK7", "FK8", "FK9", "FK0"};
+    return names;
+}
+
+// The key a page message stands for, or nullopt when it is malformed.
+std::optional<Key> key_of_message(const std::string& text, bool mouse) {
+    json m = json::parse(text, nullptr, false);
+    if (m.is_discarded() || !m.is_object() || m.size() != 1) return std::nullopt;
+    if (auto it = m.find("key"); it != m.end()) {
+        if (!it->is_string() || !page_key_names().contains(it->get<std::string>())) return std::nullopt;
+        return Key::named(it->get<std::string>());
+    }
+    if (auto it = m.find("char"); it != m.end()) {
+        if (!it->is_string()) return std::nullopt;
+        const std::string c = it->get<std::string>();
+        if (c.size() != 1 || c[0] < 0x20 || c[0] > 0x7e) return std::nullopt;
+        return Key::typed(c[0]);
+    }
+    for (const char* button : {"click", "rclick"}) {
+        auto it = m.find(button);
+        if (it == m.end()) continue;
+        if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
+            return std::nullopt;
+        const int row = (*it)[0].get<int>(), col = (*it)[1].get<int>();
+        if (row < 1 || row > screen_rows || col < 1 || col > screen_cols) return std::nullopt;
+        // Clicks count only while the program asked for the mouse, as at the terminal.
+        if (!mouse) return Key::named("");
+        Key k = Key::named(std::string(button) == "click" ? "CLICK" : "RCLICK");
+        k.row = row;
+        k.col = col;
+        return k;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- KeyInbox
+
+KeyInbox::KeyInbox() {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create the key pipe");
+}
+
+KeyInbox::~KeyInbox() {
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+}
+
+void KeyInbox::wake() {
+    const char b = 1;
+    ssize_t ignored = ::write(pipe_[1], &b, 1);  // a full pipe is already awake
+    (void)ignored;
+}
+
+void KeyInbox::push(Key key) {
+    std::lock_guard lock(mutex_);
+    keys_.push_back(std::move(key));
+    wake();
+}
+
+void KeyInbox::end_input() {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    wake();
+}
+
+std::optional<Key> KeyInbox::pop() {
+    char buf[64];
+    while (::read(pipe_[0], buf, sizeof buf) > 0) {
+    }
+    std::lock_guard lock(mutex_);
+    if (keys_.empty()) return std::nullopt;
+    Key k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
+}
+
+bool KeyInbox::input_ended() {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+// ---------------------------------------------------------- PageConnection
+
+class PageConnection : public std::enable_shared_from_this<PageConnection> {
+public:
+    PageConnection(WebSession& session, beast::tcp_stream stream) : session_(session), ws_(std::move(stream)) {}
+
+    void start(http::request<http::string_body> upgrade, std::string first_message) {
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.read_message_max(max_page_message);
+        ws_.text(true);
+        queue_.push_back(std::make_shared<const std::string>(std::move(first_message)));
+        ws_.async_accept(upgrade, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->gone();
+            self->accepted_ = true;
+            self->read();
+            self->write_next();
+        });
+    }
+
+    void send(std::shared_ptr<const std::string> message) {
+        if (closing_) return;
+        queue_.push_back(std::move(message));
+        if (accepted_ && queue_.size() == 1) write_next();
+    }
+
+    // Sends what is queued, then closes.
+    void finish() {
+        finishing_ = true;
+        if (accepted_ && queue_.empty()) close();
+    }
+
+    void close() {
+        if (closing_) return;
+        closing_ = true;
+        ws_.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->gone(); });
+    }
+
+    // A malformed or oversized message: this connection only goes.
+    void drop() {
+        if (closing_) return;
+        closing_ = true;
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().close(ec);
+        gone();
+    }
+
+private:
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                if (ec == websocket::error::message_too_big) return self->drop();
+                return self->gone();
+            }
+            if (!self->ws_.got_text()) return self->drop();
+            std::string text = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.consume(self->buffer_.size());
+            self->session_.on_page_message(*self, text);
+            if (!self->closing_) self->read();
+        });
+    }
+
+    void write_next() {
+        if (queue_.empty()) {
+            if (finishing_) close();
+            return;
+        }
+        if (closing_) return;
+        ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->gone();
+            self->queue_.pop_front();
+            self->write_next();
+        });
+    }
+
+    void gone() {
+        if (reported_gone_) return;
+        reported_gone_ = true;
+        closing_ = true;
+        session_.on_page_gone(*this);
+    }
+
+    WebSession& session_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::shared_ptr<const std::string>> queue_;
+    bool accepted_ = false, closing_ = false, finishing_ = false, reported_gone_ = false;
+};
+
+// ------------------------------------------------------------ ChartRequest
+
+// The graph program's side line: it names the chart it drew ("SHOW STEM")
+// and waits for "DONE" once the participant has looked at it.
+class ChartRequest : public std::enable_shared_from_this<ChartRequest> {
+public:
+    ChartRequest(WebSession& session, local::socket socket) : session_(session), socket_(std::move(socket)) {}
+
+    void start() {
+        asio::async_read_until(socket_, asio::dynamic_buffer(line_, max_chart_request), '\n',
+                               [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                   if (ec || !self->line_.starts_with("SHOW ")) return self->close();
+                                   std::string stem = self->line_.substr(5, n - 6);
+                                   self->line_.clear();
+                                   self->session_.on_chart_request(self->shared_from_this(), stem);
+                                   self->watch();
+                               });
+    }
+
+    void done() {
+        auto reply = std::make_shared<const std::string>("DONE\n");
+        asio::async_write(socket_, asio::buffer(*reply), [self = shared_from_this(), reply](beast::error_code, std::size_t) {
+            self->close();
+        });
+    }
+
+    void close() {
+        beast::error_code ec;
+        socket_.close(ec);
+    }
+
+    std::string stem;
+
+private:
+    // The graph program going away (killed) takes the chart off the page.
+    void watch() {
+        socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->session_.on_chart_gone(*self);
+            self->watch();
+        });
+    }
+
+    WebSession& session_;
+    local::socket socket_;
+    std::string line_;
+    char scratch_[64];
+};
+
+// -------------------------------------------------------------- WebSession
+
+WebSession::WebSession(asio::io_context& io, ScreenLibrary& library, std::string screens_folder, SessionSettings settings)
+    : io_(io), library_(library), screens_folder_(std::move(screens_folder)), settings_(std::move(settings)),
+      reconnect_timer_(io) {}
+
+WebSession::~WebSession() {
+    if (!settings_.private_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(settings_.private_folder + "/chart.sock", ec);
+    }
+}
+
+int WebSession::run(const Options& options, int interrupt_fd) {
+    interrupt_fd_ = interrupt_fd;
+    std::vector<std::string> environment = options.environment;
+    environment.push_back("SUITE_SCREEN=web");
+    environment.push_back("SUITE_CHART_SOCKET=" + settings_.private_folder + "/chart.sock");
+    environment.push_back("SUITE_PRINT_COPY=" + settings_.private_folder + "/printout.prn");
+    asio::post(io_, [this] {
+        start_chart_listener();
+        arm_reconnect_window();
+    });
+    std::optional<platform::PipedChild> child = platform::start_on_pipes(options.program, options.args, environment, true);
+    if (!child) throw std::runtime_error("cannot start " + options.program);
+    to_child_ = child->to_child;
+    from_child_ = child->from_child;
+    errors_from_child_ = child->errors_from_child;
+
+    Manager manager(library_, screens_folder_);
+    std::optional<int> interrupted;
+    std::string failure;
+    try {
+        FrameStream stream([&](const StreamEvent& e) {
+            if (e.kind != StreamEvent::Kind::command) return 0;
+            std::vector<std::string> replies = manager.execute(e.text, *this);
+            std::string bytes;
+            for (const std::string& r : replies) bytes += r + "\n";
+            if (!bytes.empty()) write_all(to_child_, bytes);
+            return static_cast<int>(replies.size());
+        });
+        for (;;) {
+            std::string out = read_output();
+            if (out.empty()) break;
+            stream.feed(out);
+            publish(manager);
+        }
+        stream.finish();
+        publish(manager);
+    } catch (const ChildGone&) {
+    } catch (const EndOfInput&) {
+        // As when a terminal closes: the program reads the end of its input
+        // and stops in its own way; what it still writes goes nowhere.
+        ::close(to_child_);
+        to_child_ = -1;
+        try {
+            while (!read_output().empty()) {
+            }
+        } catch (const Interrupted& i) {
+            interrupted = i.signal;
+        }
+    } catch (const Interrupted& i) {
+        interrupted = i.signal;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (interrupted || !failure.empty()) stop_child(child->pid);
+    if (to_child_ >= 0) ::close(to_child_);
+    ::close(from_child_);
+    const int status = platform::wait_for_child(child->pid);
+    drain_errors();
+    std::string text = !failure.empty() ? "The screen manager failed: " + failure
+                       : interrupted    ? "The screen manager was stopped, and the program with it."
+                                        : ending_text(options.program, status);
+    asio::post(io_, [this, text, details = errors_] { end_session(text, details); });
+    if (!failure.empty()) throw std::runtime_error(failure);
+    if (interrupted) return 128 + *interrupted;
+    return status;
+}
+
+Key WebSession::next_key(const Manager& screen) {
+    publish(screen);
+    for (;;) {
+        if (inbox_.input_ended()) throw EndOfInput{};
+        if (std::optional<Key> k = inbox_.pop()) {
+            if (k->code.empty() && k->ch == 0) continue;
+            return *k;
+        }
+        wait(true, -1);
+    }
+}
+
+std::string WebSession::read_output() {
+    for (;;) {
+        if (!pending_output_.empty()) return std::exchange(pending_output_, {});
+        if (output_closed_) return {};
+        if (inbox_.input_ended() && to_child_ >= 0) throw EndOfInput{};
+        wait(false, -1);
+    }
+}
+
+bool WebSession::wait(bool for_key, int timeout_ms) {
+    pollfd fds[4];
+    int n = 0;
+    fds[n++] = {inbox_.wake_fd(), POLLIN, 0};
+    int out_at = -1, err_at = -1, stop_at = -1;
+    if (!output_closed_) {
+        out_at = n;
+        fds[n++] = {from_child_, POLLIN, 0};
+    }
+    if (errors_from_child_ >= 0) {
+        err_at = n;
+        fds[n++] = {errors_from_child_, POLLIN, 0};
+    }
+    if (interrupt_fd_ >= 0) {
+        stop_at = n;
+        fds[n++] = {interrupt_fd_, POLLIN, 0};
+    }
+    int rc = ::poll(fds, static_cast<nfds_t>(n), timeout_ms);
+    if (rc <= 0) return false;
+    if (stop_at >= 0 && fds[stop_at].revents) {
+        unsigned char sig = 0;
+        if (::read(interrupt_fd_, &sig, 1) == 1) throw Interrupted{sig};
+    }
+    if (err_at >= 0 && fds[err_at].revents) read_errors();
+    bool got = false;
+    if (out_at >= 0 && fds[out_at].revents) {
+        char buf[4096];
+        ssize_t r = ::read(from_child_, buf, sizeof buf);
+        if (r > 0) {
+            pending_output_.append(buf, static_cast<std::size_t>(r));
+            got = true;
+        } else if (r == 0 || errno != EINTR) {
+            output_closed_ = true;
+        }
+        if (for_key && output_closed_) throw ChildGone{};
+    }
+    return got;
+}
+
+void WebSession::read_errors() {
+    char buf[4096];
+    ssize_t r = ::read(errors_from_child_, buf, sizeof buf);
+    if (r > 0) {
+        if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
+    } else if (r == 0 || errno != EINTR) {
+        ::close(errors_from_child_);
+        errors_from_child_ = -1;
+    }
+}
+
+void WebSession::drain_errors() {
+    if (errors_from_child_ < 0) return;
+    ::fcntl(errors_from_child_, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (;;) {
+        ssize_t r = ::read(errors_from_child_, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(errors_from_child_);
+    errors_from_child_ = -1;
+}
+
+void WebSession::publish(const Manager& screen) {
+    PageView view{screen.render(), screen.caret(), screen.mouse_enabled()};
+    asio::post(io_, [this, view = std::move(view)]() mutable { show_view(std::move(view)); });
+    notice_printout();
+}
+
+void WebSession::notice_printout() {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(settings_.private_folder + "/printout.prn", ec);
+    if (ec || size == printout_size_) return;
+    printout_size_ = size;
+    asio::post(io_, [this] {
+        ++printouts_;
+        broadcast(json({{"t", "print"}, {"n", printouts_}, {"pdf", !settings_.prn2pdf.empty()}}).dump());
+    });
+}
+
+// ---------------------------------------------------------------- page side
+
+std::string WebSession::hello() const {
+    std::string frame = full_frame(shown_);
+    json extra = {{"window", std::chrono::duration_cast<std::chrono::seconds>(settings_.reconnect_window).count()},
+                  {"chart", chart_ ? chart_serial_ : 0},
+                  {"prints", printouts_},
+                  {"pdf", !settings_.prn2pdf.empty()}};
+    // One message: the frame with the session's state beside it.
+    json m = json::parse(frame);
+    m.update(extra);
+    return m.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void WebSession::attach(beast::tcp_stream stream, http::request<http::string_body> upgrade) {
+    if (ended_) {
+        beast::error_code ec;
+        stream.socket().close(ec);
+        return;
+    }
+    auto page = std::make_shared<PageConnection>(*this, std::move(stream));
+    pages_.insert(page);
+    reconnect_timer_.cancel();
+    page->start(std::move(upgrade), hello());
+}
+
+void WebSession::show_view(PageView view) {
+    std::optional<std::string> diff = changed_cells(shown_, view);
+    shown_ = std::move(view);
+    if (diff) broadcast(*diff);
+}
+
+void WebSession::broadcast(const std::string& message) {
+    auto shared = std::make_shared<const std::string>(message);
+    for (const auto& page : pages_) page->send(shared);
+}
+
+void WebSession::on_page_message(PageConnection& from, const std::string& text) {
+    std::optional<Key> key = key_of_message(text, shown_.mouse || chart_ != nullptr);
+    if (!key) {
+        from.drop();
+        return;
+    }
+    if (chart_) {
+        // The chart waits for one key or click, like the terminal's chart.
+        close_chart();
+        return;
+    }
+    inbox_.push(std::move(*key));
+}
+
+void WebSession::on_page_gone(PageConnection& page) {
+    for (auto it = pages_.begin(); it != pages_.end(); ++it)
+        if (it->get() == &page) {
+            // Keep it alive until this call returns; its handler is running.
+            asio::post(io_, [keep = *it] {});
+            pages_.erase(it);
+            break;
+        }
+    if (ended_) {
+        std::lock_guard lock(flush_mutex_);
+        unflushed_ = static_cast<int>(pages_.size());
+        if (unflushed_ == 0) flushed_.notify_all();
+        return;
+    }
+    if (pages_.empty()) arm_reconnect_window();
+}
+
+void WebSession::arm_reconnect_window() {
+    if (!pages_.empty() || ended_) return;
+    reconnect_timer_.expires_after(settings_.reconnect_window);
+    reconnect_timer_.async_wait([this](beast::error_code ec) {
+        if (ec || !pages_.empty() || ended_) return;
+        if (chart_) close_chart();
+        inbox_.end_input();
+    });
+}
+
+void WebSession::start_chart_listener() {
+    const std::string path = settings_.private_folder + "/chart.sock";
+    std::error_code fec;
+    std::filesystem::remove(path, fec);
+    chart_acceptor_.emplace(io_);
+    beast::error_code ec;
+    chart_acceptor_->open(local(), ec);
+    if (!ec) chart_acceptor_->bind(local::endpoint(path), ec);
+    if (!ec) chart_acceptor_->listen(4, ec);
+    // Without the side line the graph program simply draws its files.
+    if (ec) {
+        chart_acceptor_.reset();
+        return;
+    }
+    accept_chart();
+}
+
+void WebSession::accept_chart() {
+    chart_acceptor_->async_accept([this](beast::error_code ec, local::socket socket) {
+        if (ec) return;
+        std::make_shared<ChartRequest>(*this, std::move(socket))->start();
+        accept_chart();
+    });
+}
+
+void WebSession::on_chart_request(std::shared_ptr<ChartRequest> request, const std::string& stem) {
+    if (chart_) close_chart();
+    request->stem = stem;
+    chart_ = std::move(request);
+    ++chart_serial_;
+    broadcast(json({{"t", "chart"}, {"n", chart_serial_}}).dump());
+    // Nobody to look at it: the chart waits like the screen does.
+}
+
+void WebSession::on_chart_gone(ChartRequest& request) {
+    if (chart_.get() != &request) return;
+    chart_.reset();
+    broadcast(R"({"t":"chart_closed"})");
+}
+
+void WebSession::close_chart() {
+    if (!chart_) return;
+    std::shared_ptr<ChartRequest> chart = std::move(chart_);
+    chart_.reset();
+    chart->done();
+    broadcast(R"({"t":"chart_closed"})");
+}
+
+std::optional<std::string> WebSession::chart_file(const std::string& extension) const {
+    if (!chart_) return std::nullopt;
+    const std::string path = chart_->stem + extension;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return path;
+}
+
+std::optional<std::string> WebSession::printout_pdf() {
+    const std::string printout = settings_.private_folder + "/printout.prn";
+    const std::string pdf = settings_.private_folder + "/printout.pdf";
+    std::error_code ec;
+    if (settings_.prn2pdf.empty() || std::filesystem::file_size(printout, ec) == 0 || ec) return std::nullopt;
+    const std::optional<int> status = platform::run_program_detached(settings_.prn2pdf, {printout, pdf}, true);
+    if (!status || *status != 0) return std::nullopt;
+    return pdf;
+}
+
+void WebSession::end_session(std::string text, std::string details) {
+    ended_ = true;
+    reconnect_timer_.cancel();
+    if (chart_) close_chart();
+    if (chart_acceptor_) {
+        beast::error_code ec;
+        chart_acceptor_->close(ec);
+    }
+    broadcast(json({{"t", "ended"}, {"text", text}, {"details", details}}).dump(-1, ' ', false, json::error_handler_t::replace));
+    {
+        std::lock_guard lock(flush_mutex_);
+        ending_posted_ = true;
+        unflushed_ = static_cast<int>(pages_.size());
+        if (unflushed_ == 0) flushed_.notify_all();
+    }
+    for (const auto& page : std::vector(pages_.begin(), pages_.end())) page->finish();
+    ending_ = std::move(text);
+}
+
+void WebSession::wait_for_pages_to_flush(std::chrono::milliseconds limit) {
+    std::unique_lock lock(flush_mutex_);
+    flushed_.wait_for(lock, limit, [this] { return ending_posted_ && unflushed_ == 0; });
+}
+
+std::string ending_text(const std::string& program, int status) {
+    std::string name = std::filesystem::path(program).filename().string();
+    const std::string who = name == "cashplan" ? "The planner" : name;
+    switch (status) {
+    case 0: return who + " has ended; your data was saved.";
+    case 2: return who + " stopped: a data file is missing, too short or cannot be written; see the message below.";
+    case 3: return who + " stopped because its screen went away; nothing was saved.";
+    default:
+        if (status > 128) return who + " was stopped by signal " + std::to_string(status - 128) + "; nothing was saved.";
+        return who + " stopped with an internal error (exit status " + std::to_string(status) + ").";
+    }
+}
+
+}  // namespace scrmgr
