@@ -65,8 +65,8 @@ std::optional<Key> key_of_message(const std::string& text, bool mouse) {
         const int row = (*it)[0].get<int>(), col = (*it)[1].get<int>();
         if (row < 1 || row > screen_rows || col < 1 || col > screen_cols) return std::nullopt;
         // Clicks count only while the program asked for the mouse, as at the terminal.
-        if (!mouse) return Key::named("");
-        Key k = Key::named(std::string(button) == "click" ? "CLICK" : "RCLICK");
+        if (!mouse) return Key::of(Key::Kind::none);
+        Key k = Key::of(std::string(button) == "click" ? Key::Kind::click : Key::Kind::right_click);
         k.row = row;
         k.col = col;
         return k;
@@ -344,7 +344,7 @@ Key WebSession::next_key(const Manager& screen) {
     for (;;) {
         if (inbox_.input_ended()) throw EndOfInput{};
         if (std::optional<Key> k = inbox_.pop()) {
-            if (k->code.empty() && k->ch == 0) continue;
+            if (k->kind == Key::Kind::none) continue;
             return *k;
         }
         wait(true, -1);
