@@ -1,6 +1,9 @@
 #include "grapher/chart_files.hpp"
 
 #include <cctype>
+#include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -131,12 +134,15 @@ void draw_chart(channel::Channel& ch, int& code) {
     // G1.HSD goes when the chart has been shown, also when the screen
     // manager goes away before that.
     struct RemoveGraphData {
-        ~RemoveGraphData() {
+        bool done = false;
+        void now() {
+            if (std::exchange(done, true)) return;
             try {
                 platform::delete_file(graph_data_file);
             } catch (const platform::FileError&) {
             }
         }
+        ~RemoveGraphData() { now(); }
     } remove_graph_data;
     ch.send("USE,CLSBORD.AID");
     // The screen manager must have the cleared screen before the graph
@@ -144,10 +150,30 @@ void draw_chart(channel::Channel& ch, int& code) {
     ch.flush();
     // Beside our programs or along PATH: never a copy that came with the
     // data folder, unless a setting names it. Whatever the graph program
-    // does or fails to do, the chart loop goes on.
-    if (const auto program = platform::find_companion_program(std::string(graph_program), "GRAPH_PROGRAM"))
-        (void)platform::run_program_detached(*program, {"G1.HSG", ",L=TRAVONAL.LBR"});
+    // does or fails to do, the chart loop goes on; but a chart that was
+    // never drawn is said to be missing.
+    const auto program = platform::find_companion_program(std::string(graph_program), "GRAPH_PROGRAM");
+    const std::optional<int> status =
+        program ? platform::run_program_detached(*program, {"G1.HSG", ",L=TRAVONAL.LBR"}) : std::nullopt;
+    remove_graph_data.now();
+    if (!status)
+        ch.send("MESSAGE," + std::string(graph_program) +
+                " was not found beside the programs or along PATH, or could not start: no chart was drawn");
+    else if (*status != 0)
+        ch.send("MESSAGE," + std::string(graph_program) + " failed (exit status " + std::to_string(*status) +
+                "): no chart was drawn");
 }
+
+namespace {
+
+// The name the worksheet has on disk, as the participant would type it:
+// the drive letter they gave, then the file's real (upper-case) name.
+std::string saved_name(const std::string& typed, const std::filesystem::path& file) {
+    const std::string drive = typed.size() >= 2 && typed[1] == ':' ? typed.substr(0, 2) : "";
+    return drive + file.filename().string();
+}
+
+}  // namespace
 
 std::string worksheet_text(const ChartData& chart) {
     std::string text;
@@ -197,25 +223,34 @@ void save_worksheet(channel::Channel& ch, const ChartData& chart) {
     ch.send("OPEN,ASKNAME.AID");
     ch.send("EXIT=RET=V,ESC=A");
     ch.send("INPUT,DESTIN/RC");
+    // Said once the chart screen is back, where it stays: sent earlier, it
+    // would go with the name window.
+    std::string outcome;
     if (const channel::Reply reply = ch.read_reply(); reply.key() != channel::Key::escape) {
         const std::string typed = reply.text(30);
         const std::string name(shared::without_trailing_blanks(typed));
+        const std::optional<std::filesystem::path> file =
+            name.find_first_not_of(' ') == std::string::npos ? std::nullopt : platform::resolve_dos_name(name);
         if (name.find_first_not_of(' ') == std::string::npos) {
-            ch.send("MESSAGE,No file name given: the worksheet was not saved");
-        } else if (!platform::resolve_dos_name(name)) {
-            ch.send("MESSAGE," + name + " is not a usable file name: the worksheet was not saved");
+            outcome = "No file name given: nothing was saved";
+        } else if (!file) {
+            outcome = name + " is not a usable file name: the worksheet was not saved";
         } else if (is_own_file_name(name)) {
-            ch.send("MESSAGE," + name + " is a file of the planner: the worksheet was not saved");
-        } else if (!platform::file_exists(name) || replace_confirmed(ch, name)) {
+            outcome = name + " is a file of the planner: the worksheet was not saved";
+        } else if (platform::file_exists(name) && !replace_confirmed(ch, name)) {
+            outcome = saved_name(name, *file) + " was kept as it was: the worksheet was not saved";
+        } else {
             try {
                 platform::replace_file_atomically(name, worksheet_text(chart));
+                outcome = "Worksheet saved as " + saved_name(name, *file);
             } catch (const platform::FileError& e) {
-                ch.send("MESSAGE,Worksheet not saved: " + std::string(e.what()));
+                outcome = "Worksheet not saved: " + std::string(e.what());
             }
         }
     }
     ch.send("CLOSE");
     ch.send("RESTORE");
+    if (!outcome.empty()) ch.send("MESSAGE," + outcome);
 }
 
 }  // namespace grapher

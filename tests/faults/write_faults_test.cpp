@@ -285,9 +285,8 @@ TEST(Worksheet, AFailedSaveIsReportedAndTheChartMenuGoesOn) {
     grapher::save_worksheet(ch, chart);
     const std::vector<std::string> commands = transport.commands();
     ASSERT_GE(commands.size(), 3u);
-    EXPECT_TRUE(commands[commands.size() - 3].starts_with("MESSAGE,Worksheet not saved: SALES.WKS: cannot write"))
-        << commands[commands.size() - 3];
-    EXPECT_EQ(commands[commands.size() - 2], "CLOSE");
-    EXPECT_EQ(commands.back(), "RESTORE");
+    EXPECT_EQ(commands[commands.size() - 3], "CLOSE");
+    EXPECT_EQ(commands[commands.size() - 2], "RESTORE");
+    EXPECT_TRUE(commands.back().starts_with("MESSAGE,Worksheet not saved: SALES.WKS: cannot write")) << commands.back();
     EXPECT_EQ(snapshot(), (Folder{{"SALES.WKS", "\"OLD\"\r\n"}}));
 }

@@ -123,7 +123,8 @@ TEST_F(SaveWorksheet, EscWritesNothingAndStillClosesAndRestores) {
 TEST_F(SaveWorksheet, NameIsTakenWithoutItsTrailingBlanks) {
     Screen s({"RET", "work.wks                      "});
     save_worksheet(s.ch, chart_of(1, 3));
-    EXPECT_EQ(s.commands(), then(ask_name, {"CLOSE", "RESTORE"}));
+    // The message names the file as it is on disk.
+    EXPECT_EQ(s.commands(), then(ask_name, {"CLOSE", "RESTORE", "MESSAGE,Worksheet saved as WORK.WKS"}));
     EXPECT_EQ(read_file("WORK.WKS"), worksheet_text(chart_of(1, 3)));
 }
 
@@ -133,8 +134,12 @@ TEST_F(SaveWorksheet, EmptyOrUnusableNameIsRefusedWithAMessage) {
         save_worksheet(s.ch, chart_of(1, 3));
         const auto commands = s.commands();
         ASSERT_EQ(commands.size(), 7u) << typed;
-        EXPECT_EQ(commands[4].rfind("MESSAGE,", 0), 0u) << typed;
-        EXPECT_EQ(commands[5], "CLOSE");
+        // After the chart screen is back, so the name window does not take it along.
+        EXPECT_EQ(commands[4], "CLOSE");
+        EXPECT_EQ(commands[5], "RESTORE");
+        EXPECT_EQ(commands[6].rfind("MESSAGE,", 0), 0u) << typed;
+        if (std::string(typed).find_first_not_of(' ') == std::string::npos)
+            EXPECT_EQ(commands[6], "MESSAGE,No file name given: nothing was saved");
         EXPECT_TRUE(fs::is_empty(dir())) << typed;
     }
 }
@@ -145,7 +150,7 @@ TEST_F(SaveWorksheet, FileThatCannotBeWrittenIsReported) {
     save_worksheet(s.ch, chart_of(1, 3));
     const auto commands = s.commands();
     ASSERT_EQ(commands.size(), 7u);
-    EXPECT_EQ(commands[4].rfind("MESSAGE,Worksheet not saved: TAKEN.WKS", 0), 0u) << commands[4];
+    EXPECT_EQ(commands[6].rfind("MESSAGE,Worksheet not saved: TAKEN.WKS", 0), 0u) << commands[6];
     EXPECT_TRUE(fs::is_directory("TAKEN.WKS"));
 }
 
@@ -155,7 +160,7 @@ protected:
 };
 
 TEST_F(DrawChart, StartsTheGraphProgramWithTheTwoArgumentsAndDeletesTheGraphFile) {
-    install_graph_program("cp G1.HSD seen.hsd; printf '%s|' \"$@\" > args.txt; read x && echo got-stdin > stdin.txt");
+    install_graph_program("cp G1.HSD seen.hsd; printf '%s|' \"$@\" > args.txt; read x && echo got-stdin > stdin.txt; exit 0");
     write_chart_data(chart_of(1, 2), {});
     Screen s;
     int code = 6;
@@ -199,7 +204,7 @@ TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {
     EXPECT_FALSE(fs::exists("ran.txt"));
 }
 
-TEST_F(DrawChart, MissingOrFailingGraphProgramGoesOnSilently) {
+TEST_F(DrawChart, MissingOrFailingGraphProgramIsReportedAndTheLoopGoesOn) {
     write_chart_data(chart_of(1, 2), {});
     const test_support::ScopedEnv path("PATH", dir().string());
     for (bool present : {false, true}) {
@@ -208,7 +213,11 @@ TEST_F(DrawChart, MissingOrFailingGraphProgramGoesOnSilently) {
         int code = 1;
         draw_chart(s.ch, code);
         EXPECT_EQ(code, 2);
-        EXPECT_EQ(s.commands(), std::vector<std::string>{"USE,CLSBORD.AID"});
+        EXPECT_EQ(s.commands(),
+                  (std::vector<std::string>{"USE,CLSBORD.AID",
+                                            present ? "MESSAGE,HSGRUN.EXE failed (exit status 3): no chart was drawn"
+                                                    : "MESSAGE,HSGRUN.EXE was not found beside the programs or along "
+                                                      "PATH, or could not start: no chart was drawn"}));
         EXPECT_EQ(s.transport.output().find("noise"), std::string::npos);
         EXPECT_FALSE(fs::exists("G1.HSD"));
         EXPECT_TRUE(fs::exists("G.TMP"));

@@ -29,6 +29,13 @@ void PrintUnit::record(std::string_view record) {
     first_ = false;
 }
 
+int printed_pages(std::string_view report) {
+    int pages = 0;
+    for (std::size_t at = report.find(new_page); at != std::string_view::npos; at = report.find(new_page, at + 1))
+        ++pages;
+    return pages;
+}
+
 std::string PrintUnit::close() {
     bytes_ += crlf;
     first_ = true;

@@ -30,6 +30,9 @@ private:
     bool first_ = true;
 };
 
+// The pages of a report's bytes: one for every new-page record.
+int printed_pages(std::string_view report);
+
 // A 132-position print line filled by position (1-based), blank elsewhere.
 class PrintLine {
 public:

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,17 @@ namespace {
 
 const std::string hint = "MESSAGE,[\x11\xC4\xD9] To Select        [Esc] to Exit";
 
-std::vector<std::string> menu(int highlighted, const std::string& message = hint) {
-    return {"OPEN,CFPRINT.AID",
-            "DISPLAY,AREA,          1,=NORTHLAND",
-            "DISPLAY,AREA,          2,=SOUTH COAST",
-            "DISPLAY,AREA,          3,=EASTERN PROVINCE",
-            "DISPLAY,AREA,          4,=ACME TRADING",
-            message,
-            "MENU," + channel::int_field(highlighted) + ",RC"};
+// `printed`: the word on where the last reports went, after the hint.
+std::vector<std::string> menu(int highlighted, const std::string& message = hint, const std::string& printed = "") {
+    std::vector<std::string> commands{"OPEN,CFPRINT.AID",
+                                      "DISPLAY,AREA,          1,=NORTHLAND",
+                                      "DISPLAY,AREA,          2,=SOUTH COAST",
+                                      "DISPLAY,AREA,          3,=EASTERN PROVINCE",
+                                      "DISPLAY,AREA,          4,=ACME TRADING",
+                                      message};
+    if (!printed.empty()) commands.push_back(printed);
+    commands.push_back("MENU," + channel::int_field(highlighted) + ",RC");
+    return commands;
 }
 
 std::vector<std::string> opening() { return {"DISPLAY,MES,=" + std::string(78, ' '), "SAVE"}; }
@@ -68,7 +72,7 @@ TEST_F(PrintMenu, AnAreaReportIsAppendedToPrnAndTheMenuComesBack) {
     TempFolder::write("PRN", "earlier\r\n");
     const auto run = run_menu(*m, {"RET", "2", "ESC"});
     EXPECT_EQ(run.commands, joined({opening(), menu(0), {"MESSAGE,PRINTING, PLEASE WAIT..."}, after_printing(),
-                                    menu(2), {"CLOSE"}}));
+                                    menu(2, hint, "MESSAGE,Report printed to PRN, 3 pages"), {"CLOSE"}}));
     EXPECT_EQ(run.replies_left, 0u);
     EXPECT_EQ(m->print_selection, 2);
 
@@ -90,6 +94,16 @@ TEST_F(PrintMenu, AllPrintsFourReportsEachNumberedFromPageOne) {
         ++reports;
     }
     EXPECT_EQ(reports, 4u);
+    EXPECT_EQ(run.commands.at(run.commands.size() - 3), "MESSAGE,4 reports printed to PRN, 13 pages");
+}
+
+TEST_F(PrintMenu, AReportPipedToACommandSaysWhichOne) {
+    const std::string out = (std::filesystem::current_path() / "piped.txt").string();
+    ScopedEnv printer("SUITE_PRINTER", "|tee " + out);
+    auto m = print_test::small_company();
+    const auto run = run_menu(*m, {"RET", "4", "ESC"});
+    EXPECT_EQ(run.commands.at(run.commands.size() - 3), "MESSAGE,Report sent to tee, 4 pages");
+    EXPECT_EQ(TempFolder::read("piped.txt"), planner::home_office_report(*m, print_test::fixed_setup()));
 }
 
 TEST_F(PrintMenu, OnlyReturnOnAnItemChooses) {
