@@ -207,6 +207,7 @@ TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {
 TEST_F(DrawChart, MissingOrFailingGraphProgramIsReportedAndTheLoopGoesOn) {
     write_chart_data(chart_of(1, 2), {});
     const test_support::ScopedEnv path("PATH", dir().string());
+    ::setenv("SUITE_GRAPH_PROGRAM", (dir() / "NO-SUCH.EXE").c_str(), 1);
     for (bool present : {false, true}) {
         if (present) install_graph_program("echo noise; exit 3");
         Screen s;
