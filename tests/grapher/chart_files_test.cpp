@@ -207,9 +207,10 @@ TEST_F(DrawChart, GraphFileGoesWhenTheScreenManagerIsGone) {
 TEST_F(DrawChart, MissingOrFailingGraphProgramIsReportedAndTheLoopGoesOn) {
     write_chart_data(chart_of(1, 2), {});
     const test_support::ScopedEnv path("PATH", dir().string());
-    ::setenv("SUITE_GRAPH_PROGRAM", (dir() / "NO-SUCH.EXE").c_str(), 1);
     for (bool present : {false, true}) {
+        std::optional<test_support::ScopedEnv> missing;
         if (present) install_graph_program("echo noise; exit 3");
+        else missing.emplace("SUITE_GRAPH_PROGRAM", (dir() / "NO-SUCH.EXE").string());
         Screen s;
         int code = 1;
         draw_chart(s.ch, code);

@@ -146,9 +146,10 @@ TEST_F(RatioScreen, ChosenRatiosAreChartedAsLinesAndShownOnTheRatioTable) {
     replies.insert(replies.end(), {"TAB", "ESC", "ESC"});
     Screen s(replies);
     GraphModel model;
-    ::setenv("SUITE_GRAPH_PROGRAM", (fs::current_path() / "NO-SUCH.EXE").c_str(), 1);
-    performance_ratios(s.ch, model);
-    ::unsetenv("SUITE_GRAPH_PROGRAM");
+    {
+        const test_support::ScopedEnv missing("SUITE_GRAPH_PROGRAM", (fs::current_path() / "NO-SUCH.EXE").string());
+        performance_ratios(s.ch, model);
+    }
     const auto commands = s.commands();
     // Line chart first (no graph program here, which is said), then the table of ratios.
     const auto table = std::find(commands.begin(), commands.end(), "USE,TABLADEC.AID");
