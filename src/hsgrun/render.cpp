@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "hsgrun/gnuplot_script.hpp"
 #include "platform/files.hpp"
@@ -172,38 +173,74 @@ void show_in_browser(const std::string& stem) {
     ::close(fd);
 }
 
-bool render_image(const GraphFile& graph, std::string_view terminal, const std::string& image_path) {
-    const fs::path target(image_path);
+namespace {
+
+// One picture of the chart: its "set terminal" line, and the file gnuplot
+// writes (an image's temporary beside it, or the terminal itself).
+struct Output {
+    std::string terminal;
+    std::string written;
+    std::string image;  // the image the temporary becomes; empty for the terminal
+};
+
+Output image_output(std::string terminal, const std::string& image) {
+    const fs::path target(image);
     const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp");
-    if (!run_gnuplot(gnuplot_script(graph, terminal, temp.string()))) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return false;
+    return {std::move(terminal), temp.string(), image};
+}
+
+// Every output in one gnuplot run, in the order given; each image replaces
+// the old one only when gnuplot succeeded. False when any image was not
+// written.
+bool draw(const GraphFile& graph, const std::vector<Output>& outputs) {
+    std::string script;
+    for (const Output& o : outputs) {
+        if (!script.empty()) script += "reset\n";  // each picture from the same settings
+        script += gnuplot_script(graph, o.terminal, o.written);
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    return !ec;
+    script += "unset output\n";
+    const bool drawn = run_gnuplot(script);
+    bool all_written = drawn;
+    for (const Output& o : outputs) {
+        if (o.image.empty()) continue;
+        std::error_code ec;
+        if (drawn) fs::rename(o.written, o.image, ec);
+        if (!drawn || ec) {
+            fs::remove(o.written, ec);
+            all_written = false;
+        }
+    }
+    return all_written;
 }
 
-bool render_images(const GraphFile& graph, const std::string& stem) {
-    const bool svg = render_image(graph, "set terminal svg size 960,600 dynamic font 'Sans,12'", stem + ".SVG");
-    bool png = render_image(graph, "set terminal pngcairo size 960,600 font 'Sans,11'", stem + ".PNG");
-    if (!png) png = render_image(graph, "set terminal png size 960,600", stem + ".PNG");
-    return svg && png;
+// The SVG and the PNG (cairo when gnuplot has it) beside the graph file.
+std::vector<Output> image_outputs(const std::string& stem) {
+    return {image_output("set terminal svg size 960,600 dynamic font 'Sans,12'", stem + ".SVG"),
+            image_output("if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) { set terminal pngcairo size 960,600 "
+                         "font 'Sans,11' } else { set terminal png size 960,600 }",
+                         stem + ".PNG")};
 }
 
-void show_on_terminal(const GraphFile& graph) {
+}  // namespace
+
+bool render_images(const GraphFile& graph, const std::string& stem) { return draw(graph, image_outputs(stem)); }
+
+bool render_with_terminal_view(const GraphFile& graph, const std::string& stem) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return render_images(graph, stem);
     wait_for_terminal_handover(fd);
     const TerminalSize size = terminal_size(fd);
     write_text(fd, "\x1b[H\x1b[2J");
-    const std::string terminal =
-        "set terminal dumb size " + std::to_string(size.columns) + "," + std::to_string(size.rows - 1);
-    run_gnuplot(gnuplot_script(graph, terminal, "/dev/tty"));
+    // The picture first, so the participant is not kept waiting for the files.
+    std::vector<Output> outputs{{"set terminal dumb size " + std::to_string(size.columns) + "," +
+                                     std::to_string(size.rows - 1),
+                                 "/dev/tty", ""}};
+    for (Output& o : image_outputs(stem)) outputs.push_back(std::move(o));
+    const bool written = draw(graph, outputs);
     write_text(fd, "\r\nPress any key to go back ");
     wait_for_key(fd);
     ::close(fd);
+    return written;
 }
 
 int run_graph_program(int argc, char** argv) {
@@ -225,10 +262,10 @@ int run_graph_program(int argc, char** argv) {
         std::fprintf(stderr, "HSGRUN.EXE: %s: %s\n", file_name.c_str(), error->c_str());
         return 1;
     }
-    const bool written = render_images(graph, stem);
-    if (!written) std::fprintf(stderr, "HSGRUN.EXE: gnuplot could not draw %s\n", file_name.c_str());
     const std::optional<std::string> screen = platform::setting("SCREEN");
-    if (screen == std::optional<std::string>("interactive")) show_on_terminal(graph);
+    const bool interactive = screen == std::optional<std::string>("interactive");
+    const bool written = interactive ? render_with_terminal_view(graph, stem) : render_images(graph, stem);
+    if (!written) std::fprintf(stderr, "HSGRUN.EXE: gnuplot could not draw %s\n", file_name.c_str());
     if (screen == std::optional<std::string>("web") && written) show_in_browser(stem);
     return written ? 0 : 1;
 }

@@ -8,17 +8,15 @@
 
 namespace hsgrun {
 
-// Runs gnuplot on the chart for `terminal`, writing `image_path` whole or
-// not at all. False when gnuplot is missing or fails.
-bool render_image(const GraphFile& graph, std::string_view terminal, const std::string& image_path);
-
-// The SVG and the PNG (cairo when gnuplot has it) beside the graph file:
-// <stem>.SVG and <stem>.PNG. False when either could not be written.
+// The SVG and the PNG (cairo when gnuplot has it) beside the graph file,
+// <stem>.SVG and <stem>.PNG, in one gnuplot run; each replaces the old
+// image only when drawn whole. False when either was not written.
 bool render_images(const GraphFile& graph, const std::string& stem);
 
-// Draws the chart as text on the terminal and waits for one key read from
-// the terminal itself; does nothing without a terminal.
-void show_on_terminal(const GraphFile& graph);
+// The same run drawing the chart as text on the terminal first, then the
+// images; then waits for one key read from the terminal itself. Without a
+// terminal only the images are drawn.
+bool render_with_terminal_view(const GraphFile& graph, const std::string& stem);
 
 // Shows the chart's images in the web screen manager's page and waits until
 // the participant has looked at it; does nothing without that manager.

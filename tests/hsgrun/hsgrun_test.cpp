@@ -225,6 +225,20 @@ TEST_F(Render, GnuplotIsNeverTakenFromTheDataFolder) {
     EXPECT_TRUE(fs::exists(dir_ / "G1.SVG"));
 }
 
+TEST_F(Render, OneGnuplotRunDrawsEveryImage) {
+    const fs::path wrapper = dir_ / "bin";
+    fs::create_directory(wrapper);
+    std::ofstream(wrapper / "gnuplot") << "#!/bin/sh\necho run >> '" << (dir_ / "RUNS").string()
+                                       << "'\nPATH=${PATH#*:} exec gnuplot \"$@\"\n";
+    fs::permissions(wrapper / "gnuplot", fs::perms::owner_all);
+    ASSERT_EQ(run(fixture("BARS.HSD"), "PATH=" + wrapper.string() + ":$PATH"), 0) << read_file(dir_ / "stderr.txt");
+    EXPECT_EQ(read_file(dir_ / "RUNS"), "run\n");
+    EXPECT_THAT(read_file(dir_ / "G1.SVG"), HasSubstr("</svg>"));
+    EXPECT_EQ(read_file(dir_ / "G1.PNG").substr(1, 3), "PNG");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_FALSE(entry.path().extension() == ".tmp") << entry.path() << " left behind";
+}
+
 TEST_F(Render, XyChartHasNoLegendKey) {
     ASSERT_EQ(run(fixture("XY.HSD")), 0);
     EXPECT_THAT(read_file(dir_ / "G1.SVG"), Not(HasSubstr("<text>ACC.PROD</text>")));
