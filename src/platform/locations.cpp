@@ -1,7 +1,10 @@
 #include "platform/locations.hpp"
 
+#include "platform/files.hpp"
 #include "platform/settings.hpp"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -31,6 +34,30 @@ std::optional<std::filesystem::path> beside_this_program(std::string_view name) 
     if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(candidate.c_str(), X_OK) != 0)
         return std::nullopt;
     return candidate;
+}
+
+void make_folder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw FileError(folder.string() + ": cannot create the folder: " + ec.message());
+    if (!std::filesystem::is_directory(folder, ec)) throw FileError(folder.string() + ": not a folder");
+}
+
+WorkingFolder::WorkingFolder(const std::filesystem::path& folder) {
+    previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (previous_ < 0) throw std::system_error(errno, std::generic_category(), "the current folder");
+    if (::chdir(folder.c_str()) != 0) {
+        const int error = errno;
+        ::close(previous_);
+        throw std::system_error(error, std::generic_category(), folder.string());
+    }
+}
+
+WorkingFolder::~WorkingFolder() {
+    // Going back cannot fail short of the old folder being removed; then the
+    // next folder given relative to it is not found and says so.
+    [[maybe_unused]] const int ignored = ::fchdir(previous_);
+    ::close(previous_);
 }
 
 }  // namespace platform

@@ -26,4 +26,23 @@ std::optional<std::filesystem::path> shared_data_folder();
 // there, else nullopt (the caller then looks along PATH).
 std::optional<std::filesystem::path> beside_this_program(std::string_view name);
 
+// Creates `folder` and the folders above it that are missing; throws
+// FileError naming it when it cannot.
+void make_folder(const std::filesystem::path& folder);
+
+// Makes `folder` the current folder for the life of the object and goes
+// back to the folder current before, so a tool can read several company
+// folders by the names the programs use. Throws std::system_error when the
+// folder cannot be entered.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    int previous_ = -1;  // an open descriptor of the folder to go back to
+};
+
 }  // namespace platform

@@ -61,6 +61,13 @@ void build_name_table(CompanyData& company, shared::NameTable& names) {
         company.stored_currency_name(5) = shared::not_used_currency_name;
 }
 
+void load_company_files(PlannerData& model) {
+    load_estimates(model.files.estimates.view(), model.estimates);
+    load_company_data(model.files.company_data.view(), model.company);
+    build_name_table(model.company, model.names);
+    fill_market_research_estimate(model.company, model.estimates);
+}
+
 std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, Session session) {
     model.files = FileNames{};
     if (!first_screen(ch)) {
@@ -86,11 +93,8 @@ std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, 
     ch.send("MESSAGE,Reading data, please wait ...");
     ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
     ch.flush();  // the message is on the screen while the files are read
-    load_estimates(model.files.estimates.view(), model.estimates);
-    load_company_data(model.files.company_data.view(), model.company);
-    build_name_table(model.company, model.names);
+    load_company_files(model);
     ch.send("MESSAGE, ");
-    fill_market_research_estimate(model.company, model.estimates);
 
     if (session != nullptr) session(model, ch);
 

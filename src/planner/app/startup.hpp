@@ -21,6 +21,11 @@ using Session = void (*)(PlannerModel&, channel::Channel&);
 // throws platform::FolderBusy (nothing is read or written then).
 std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, Session session);
 
+// Reads the estimates and the company data named in `model.files`, builds
+// the name table and fills the market-research estimate: everything the
+// start-up does before the first calculation. Throws platform::FileError.
+void load_company_files(PlannerData& model);
+
 // Every file name taken from `drive`: "d:" and the initial name.
 void use_drive(FileNames& files, char drive);
 

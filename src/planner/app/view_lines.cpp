@@ -5,6 +5,16 @@
 #include "planner/calc/cash_flow.hpp"
 
 namespace planner {
+
+std::string_view kind_title(ViewKind kind) {
+    switch (kind) {
+        case ViewKind::receipts: return "RECEIPTS";
+        case ViewKind::disbursements: return "DISBURSEMENTS";
+        case ViewKind::balance: break;
+    }
+    return "BALANCE";
+}
+
 namespace {
 
 using enum NamePlace;

@@ -13,6 +13,11 @@ namespace planner {
 
 enum class ViewKind : int { receipts = 1, disbursements = 2, balance = 3 };
 
+// The titles a view window shows: "RECEIPTS", "DISBURSEMENTS", "BALANCE",
+// and the one of the final results.
+std::string_view kind_title(ViewKind kind);
+inline constexpr std::string_view final_results_title = "FINAL CALCULATIONS";
+
 // Where the currency name goes in a composed caption.
 enum class NamePlace { none, before, after };
 

@@ -26,15 +26,6 @@ constexpr std::string_view select_message =
     "MESSAGE,[\x11\xC4\xD9] To Select        [Esc] to Exit";
 constexpr std::string_view arm_view_keys = "EXIT,ESC=A,PGU=A,PGD=A,HOM=A,END=A,RET=A";
 
-std::string_view kind_title(ViewKind kind) {
-    switch (kind) {
-        case ViewKind::receipts: return "RECEIPTS";
-        case ViewKind::disbursements: return "DISBURSEMENTS";
-        case ViewKind::balance: break;
-    }
-    return "BALANCE";
-}
-
 // "MENU,<item>,RC" and its reply. The screen manager sends the highlighted
 // item after every key but Esc; only Return chooses it.
 struct MenuReply {
@@ -83,7 +74,7 @@ void show_area_other_view(PlannerModel& model, channel::Channel& ch, int area, i
 
 void show_area_final_view(PlannerModel& model, channel::Channel& ch, int area) {
     const int n = fill_area_final_lines(model, area, model.list);
-    show_view(model, ch, {model.names.area(area), model.names.currency(area), "FINAL CALCULATIONS", true}, n);
+    show_view(model, ch, {model.names.area(area), model.names.currency(area), final_results_title, true}, n);
 }
 
 // `currency` 0 is the home-office currency.
@@ -96,7 +87,7 @@ void show_home_view(PlannerModel& model, channel::Channel& ch, int currency, Vie
 void show_home_final_view(PlannerModel& model, channel::Channel& ch) {
     const int n = fill_home_final_lines(model, model.list);
     show_view(model, ch,
-              {model.names.area(home_office), model.names.currency(home_office), "FINAL CALCULATIONS", true}, n);
+              {model.names.area(home_office), model.names.currency(home_office), final_results_title, true}, n);
 }
 
 struct ViewsMenu {
