@@ -13,7 +13,6 @@ namespace planner {
 
 namespace {
 
-constexpr int home_office = 4;
 constexpr std::array<ViewKind, 3> statements = {ViewKind::receipts, ViewKind::disbursements, ViewKind::balance};
 
 std::string kind_file_part(std::optional<ViewKind> kind) {
