@@ -14,7 +14,7 @@
 #include "channel/channel.hpp"
 #include "planner/app/class_summary.hpp"
 #include "platform/process.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
