@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "fuzz_support.hpp"
+#include "layout_mutator.hpp"
 #include "grapher/company_names.hpp"
 #include "planner/app/startup.hpp"
 #include "planner/data/company_file.hpp"
 #include "platform/files.hpp"
+
+SUITE_LAYOUT_MUTATOR(fuzz_support::mutate_binary_records)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_support;

@@ -1,6 +1,7 @@
 // DECFOR.OTH, the other parties' forms: booked by the calculation, listed
 // for editing, and changed by delete, append and erase all, as the planner's
 // screens do it.
+#include "layout_mutator.hpp"
 #include "planner_fixture.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/other_forms_file.hpp"
@@ -31,6 +32,8 @@ void change_forms() {
 }
 
 }  // namespace
+
+SUITE_LAYOUT_MUTATOR(fuzz_support::mutate_fixed_width_text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_support;

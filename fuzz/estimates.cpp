@@ -3,8 +3,11 @@
 #include <cstdlib>
 
 #include "fuzz_support.hpp"
+#include "layout_mutator.hpp"
 #include "planner/data/estimates_file.hpp"
 #include "platform/files.hpp"
+
+SUITE_LAYOUT_MUTATOR(fuzz_support::mutate_binary_records)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_support;

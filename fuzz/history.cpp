@@ -2,6 +2,7 @@
 // product it offers, the ratio blocks with a chart of them, and what the
 // charts become (chart data file text, value tables, worksheet text).
 #include "fuzz_support.hpp"
+#include "layout_mutator.hpp"
 #include "grapher/chart_builders.hpp"
 #include "grapher/chart_files.hpp"
 #include "grapher/performance_ratios.hpp"
@@ -48,6 +49,8 @@ void ratio_chart(const grapher::HistoryFile& history, std::uint8_t choice) {
 }
 
 }  // namespace
+
+SUITE_LAYOUT_MUTATOR(fuzz_support::mutate_binary_records)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace fuzz_support;

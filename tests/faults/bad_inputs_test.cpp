@@ -170,11 +170,21 @@ const BadInput bad_inputs[] = {
      "COMPANY.DAT record 239: value 2 is not a number"},
     {"COMPANY.DAT", "infinite currency value", double_at(239, 1, INFINITY), load_company, Outcome::refused,
      "record 239"},
+    {"COMPANY.DAT", "freight cost of 10^15", double_at(69, 2, 1e15), load_company, Outcome::refused,
+     "COMPANY.DAT record 69: value 3 is too large to plan with"},
+    {"COMPANY.DAT", "huge negative holding", double_at(435, 1, -8e246), load_company, Outcome::refused,
+     "record 435: value 2 is too large"},
+    {"COMPANY.DAT", "currency worth next to nothing", double_at(239, 0, 1e-300), load_company, Outcome::refused,
+     "COMPANY.DAT record 239: value 1 is too small for a currency value"},
+    {"COMPANY.DAT", "small currency still usable", double_at(239, 1, 1e-4), load_company, Outcome::read, ""},
+    {"COMPANY.DAT", "large holding still usable", double_at(435, 1, 9.9e14), load_company, Outcome::read, ""},
     // COMPANY.EST: 15 records.
     {"COMPANY.EST", "empty", emptied(), load_estimates, Outcome::refused, "COMPANY.EST"},
     {"COMPANY.EST", "truncated", cut_to(14 * 48 + 10), load_estimates, Outcome::refused, "15"},
     {"COMPANY.EST", "NaN estimate", double_at(1, 0, std::nan("")), load_estimates, Outcome::refused,
      "COMPANY.EST record 1: value 1 is not a number"},
+    {"COMPANY.EST", "estimate of 10^300", double_at(4, 2, 1e300), load_estimates, Outcome::refused,
+     "COMPANY.EST record 4: value 3 is too large to plan with"},
     // DECFOR.TXT: header (3I10, 16I3), forms of 140 characters.
     {"DECFOR.TXT", "empty", emptied(), calculate, Outcome::skipped, "DECFOR.TXT record 1"},
     {"DECFOR.TXT", "truncated in a form", cut_to(142 * 5 + 30), calculate, Outcome::skipped, "beyond the end"},
@@ -264,15 +274,13 @@ TEST(DamagedCounts, AFormAddedUnderACountFarPastTheEndGoesRightAfterTheFile) {
                                                  std::string("L1 new").append(44, ' ') + "\r\n");
 }
 
-TEST(DamagedValues, CurrencyValuesTooFarApartGiveNoRateInsteadOfAnInfiniteOne) {
+TEST(DamagedValues, CurrencyValuesTooFarApartAreRefusedAndLeaveTheModelAsItWas) {
     TempFolder folder;
-    std::string bytes = sample("COMPANY.DAT");
-    bytes = double_at(239, 0, 1e-300)(double_at(239, 1, 1e300)(bytes));
-    TempFolder::write("COMPANY.DAT", bytes);
+    TempFolder::write("COMPANY.DAT", sample("COMPANY.DAT"));
     static planner::CompanyData company;
     planner::load_company_data("COMPANY.DAT", company);
-    EXPECT_EQ(company.currency_value(2), 0.0);
-    EXPECT_EQ(company.exchange_rate(2, 1), 0.0);
-    for (int i = 1; i <= 5; ++i)
-        for (int j = 1; j <= 5; ++j) EXPECT_TRUE(std::isfinite(company.exchange_rate(i, j))) << i << "," << j;
+    const double rate_before = company.exchange_rate(2, 1);
+    TempFolder::write("COMPANY.DAT", double_at(239, 0, 1e-300)(double_at(239, 1, 1e300)(sample("COMPANY.DAT"))));
+    EXPECT_THROW(planner::load_company_data("COMPANY.DAT", company), platform::FileError);
+    EXPECT_EQ(company.exchange_rate(2, 1), rate_before);
 }

@@ -15,11 +15,13 @@ public:
     static constexpr std::size_t record_size = 48;
 
     // `records` records of filler bytes that differ from record to record
-    // (each 8 of them a finite double), with currency 5 in use and currency
+    // (each 8 of them a double the planner can work with: the last byte of
+    // each keeps the magnitude between 1e-14 and 1e15), with currency 5 in use and currency
     // values already relative to currency 1, so that a load and a save change
     // nothing.
     explicit CompanyImage(std::size_t records = 600) : bytes_(records * record_size, '\0') {
-        for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<char>(0x21 + (i * 7 + i / 48) % 90);
+        for (std::size_t i = 0; i < bytes_.size(); ++i)
+            bytes_[i] = static_cast<char>(i % 8 == 7 ? 0x3D + (i / 8) % 6 : 0x21 + (i * 7 + i / 48) % 90);
         if (records < 262) return;
         value(9, 0, 1.0);
         value(239, 0, 1.0), value(239, 1, 2.0), value(239, 2, 4.0), value(256, 0, 0.5), value(262, 0, 8.0);

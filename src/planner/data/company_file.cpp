@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <string>
 
 #include "planner/data/company_layout.hpp"
 #include "planner/data/exchange_rates.hpp"
+#include "planner/data/usable_value.hpp"
 #include "platform/files.hpp"
 #include "shared/company_records.hpp"
 #include "shared/names.hpp"
@@ -27,15 +29,28 @@ struct ValueReader {
     void value(int record, std::size_t index0, double& item) { item = shared::record_value(c.raw(record), index0); }
 };
 
-// Refuses a file whose named values are not all numbers: a NaN or an
-// infinity would pass into every rate and total of the calculation.
-struct FiniteCheck {
+// A currency worth next to nothing against another gives a rate so large
+// that converting any amount overflows; a currency not in use is 0.
+constexpr double smallest_currency_value = 1e-15;
+
+// Refuses a file whose named values the calculation cannot work with.
+// `item` is the model's place of the value, which tells a currency value.
+struct UsableValueCheck {
     const Table<RawRecord, company_record_count>& raw;
+    const CompanyData& model;
     std::string file;
-    void value(int record, std::size_t index0, const double&) {
-        if (!std::isfinite(shared::record_value(raw(record), index0)))
+    void value(int record, std::size_t index0, const double& item) {
+        const double v = shared::record_value(raw(record), index0);
+        std::string why = unusable_value_reason(v);
+        if (why.empty() && is_currency_value(item) && v != 0.0 && std::fabs(v) < smallest_currency_value)
+            why = "is too small for a currency value";
+        if (!why.empty())
             throw platform::FileError(file + " record " + std::to_string(record) + ": value " +
-                                      std::to_string(index0 + 1) + " is not a number");
+                                      std::to_string(index0 + 1) + " " + why);
+    }
+    bool is_currency_value(const double& item) const {
+        const std::less<const double*> before;
+        return !before(&item, model.currency_value.begin()) && before(&item, model.currency_value.end());
     }
 };
 
@@ -72,7 +87,7 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     Table<RawRecord, company_record_count> raw;
     shared::read_company_records(file_name, {raw.begin(), raw.end()});
     for (int n : layout::unread_records) raw(n).fill(0);
-    FiniteCheck check{raw, shared::trim_blanks(file_name)};
+    UsableValueCheck check{raw, company, shared::trim_blanks(file_name)};
     layout::map_saved_values(check, company);
     layout::map_read_only_values(check, company);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "planner/data/usable_value.hpp"
 #include "platform/files.hpp"
 
 namespace planner {
@@ -50,10 +51,9 @@ void load_estimates(std::string_view file_name, Estimates& estimates) {
     Estimates loaded;
     map_estimates(loaded, [&](int record, std::size_t index0, double& item) {
         item = platform::get_double(file.record(static_cast<std::size_t>(record)), index0);
-        // A NaN or an infinity would pass into every total it is part of.
-        if (!std::isfinite(item))
+        if (const std::string why = unusable_value_reason(item); !why.empty())
             throw platform::FileError(file.display_name() + " record " + std::to_string(record) + ": value " +
-                                      std::to_string(index0 + 1) + " is not a number");
+                                      std::to_string(index0 + 1) + " " + why);
     });
     estimates = loaded;
 }

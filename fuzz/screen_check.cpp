@@ -1,0 +1,82 @@
+#include "screen_check.hpp"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+#include "scrmgr/manager.hpp"
+#include "scrmgr/screen_library.hpp"
+
+namespace fuzz_support {
+
+namespace {
+
+// Every wait is answered with Esc, which each screen takes as "back".
+class EscapeKeys : public scrmgr::KeySource {
+public:
+    scrmgr::Key next_key(const scrmgr::Manager&) override { return scrmgr::Key::named("ESC"); }
+};
+
+scrmgr::ScreenLibrary& real_screens() {
+    static scrmgr::ScreenLibrary library = [] {
+        scrmgr::ScreenLibrary l;
+        for (const char* name : {"TRAVONAK.LBR", "TRAVONAL.LBR", "CFDD.AID", "GRMNUPRI.MNU"})
+            if (!l.add_file(std::string(SUITE_SCREENS_DIR) + "/" + name)) {
+                std::fprintf(stderr, "fuzz: the screen file %s is missing\n", name);
+                std::abort();
+            }
+        return l;
+    }();
+    return library;
+}
+
+bool printable(const std::string& glyph) {
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    const std::size_t n = std::mbrtowc(&wc, glyph.data(), glyph.size(), &state);
+    if (n == 0 || n > glyph.size()) return false;
+    return std::iswprint(static_cast<wint_t>(wc)) != 0;
+}
+
+void require_printable(const scrmgr::Canvas& canvas, const std::string& after) {
+    for (int row = 1; row <= scrmgr::screen_rows; ++row)
+        for (int col = 1; col <= scrmgr::screen_cols; ++col)
+            if (!printable(canvas.at(row, col).glyph)) {
+                std::fprintf(stderr, "fuzz: row %d column %d shows a character that is not printable after %.60s\n",
+                             row, col, after.c_str());
+                std::abort();
+            }
+}
+
+}  // namespace
+
+void require_printable_screens(const std::vector<std::string>& commands) {
+    static const bool locale_set = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    (void)locale_set;
+    scrmgr::Manager manager(real_screens(), SUITE_SCREENS_DIR);
+    EscapeKeys keys;
+    for (const std::string& command : commands) {
+        (void)manager.execute(command, keys);
+        require_printable(manager.render(), command);
+    }
+}
+
+void require_print_width(const std::string& printout) {
+    constexpr std::size_t printer_codes = 16, carriage_control = 1, positions = 132;
+    std::size_t start = 0;
+    while (start < printout.size()) {
+        std::size_t end = printout.find('\n', start);
+        if (end == std::string::npos) end = printout.size();
+        std::size_t width = end - start;
+        if (width > 0 && printout[end - 1] == '\r') --width;
+        if (width > printer_codes + carriage_control + positions) {
+            std::fprintf(stderr, "fuzz: a printed line is %zu characters wide\n", width);
+            std::abort();
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace fuzz_support
