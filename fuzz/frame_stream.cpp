@@ -33,14 +33,19 @@ constexpr const char* library_text =
     "entry Q Quit\n"
     "end\n";
 
-// Keys from the input bytes, then Esc for every further wait.
+// The person at the keyboard has stopped: the run ends here, as when the
+// terminal closes. (Answering Esc forever instead sends screens that take
+// Esc as "stay" round until the wait limit, which looks like a hang.)
+struct KeysRanOut {};
+
+// Keys from the input bytes; at their end the run stops.
 class InputKeys : public scrmgr::KeySource {
 public:
     explicit InputKeys(std::string_view bytes) : bytes_(bytes) {}
     scrmgr::Key next_key(const scrmgr::Manager&) override {
         static const char* const named[] = {"ESC", "RET", "UPA", "DNA", "PGU", "PGD", "HOM", "END",
                                             "TAB", "BSP", "DEL", "FK0", "LEA", "RIA", "CLICK"};
-        if (used_ >= bytes_.size() || ++waits_ > 256) return scrmgr::Key::named("ESC");
+        if (used_ >= bytes_.size() || ++waits_ > 256) throw KeysRanOut{};
         const unsigned char b = static_cast<unsigned char>(bytes_[used_++]);
         if (b < 15) {
             scrmgr::Key k = scrmgr::Key::named(named[b]);
@@ -86,9 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     scrmgr::Manager manager(library);
     InputKeys keys(bytes);
-    for (const std::string& command : commands) {
-        (void)manager.execute(command, keys);
-        (void)manager.render();
+    try {
+        for (const std::string& command : commands) {
+            (void)manager.execute(command, keys);
+            (void)manager.render();
+        }
+    } catch (const KeysRanOut&) {
     }
     return 0;
 }

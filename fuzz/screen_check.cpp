@@ -13,10 +13,21 @@ namespace fuzz_support {
 
 namespace {
 
-// Every wait is answered with Esc, which each screen takes as "back".
+// The program's own replies were scripted; here only the drawing matters.
+// A wait is answered with Esc; a screen that waits on after a few of them
+// is left, as a person would close the terminal.
+struct WaitedTooLong {};
+
 class EscapeKeys : public scrmgr::KeySource {
 public:
-    scrmgr::Key next_key(const scrmgr::Manager&) override { return scrmgr::Key::named("ESC"); }
+    void next_command() { waits_ = 0; }
+    scrmgr::Key next_key(const scrmgr::Manager&) override {
+        if (++waits_ > 4) throw WaitedTooLong{};
+        return scrmgr::Key::named("ESC");
+    }
+
+private:
+    int waits_ = 0;
 };
 
 scrmgr::ScreenLibrary& real_screens() {
@@ -58,7 +69,11 @@ void require_printable_screens(const std::vector<std::string>& commands) {
     scrmgr::Manager manager(real_screens(), SUITE_SCREENS_DIR);
     EscapeKeys keys;
     for (const std::string& command : commands) {
-        (void)manager.execute(command, keys);
+        keys.next_command();
+        try {
+            (void)manager.execute(command, keys);
+        } catch (const WaitedTooLong&) {
+        }
         require_printable(manager.render(), command);
     }
 }
