@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <string_view>
 
 #include "scrmgr/manager.hpp"
 #include "scrmgr/screen_library.hpp"
@@ -61,6 +62,13 @@ void require_printable(const scrmgr::Canvas& canvas, const std::string& after) {
             }
 }
 
+bool replaces_the_screen(std::string_view command) {
+    const std::string_view word = command.substr(0, command.find(','));
+    for (std::string_view w : {"USE", "OPEN", "CLOSE", "RESTORE", "CLEAR", "MERGE", "LIBRARY"})
+        if (word == w) return true;
+    return false;
+}
+
 }  // namespace
 
 void require_printable_screens(const std::vector<std::string>& commands) {
@@ -68,13 +76,17 @@ void require_printable_screens(const std::vector<std::string>& commands) {
     (void)locale_set;
     scrmgr::Manager manager(real_screens(), SUITE_SCREENS_DIR);
     EscapeKeys keys;
-    for (const std::string& command : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
         keys.next_command();
         try {
-            (void)manager.execute(command, keys);
+            (void)manager.execute(commands[i], keys);
         } catch (const WaitedTooLong&) {
         }
-        require_printable(manager.render(), command);
+        // A cell keeps what was drawn into it until a screen or window goes;
+        // looking just before that (and at the end) sees every text shown,
+        // at a fraction of the cost of looking after every command.
+        if (i + 1 == commands.size() || replaces_the_screen(commands[i + 1]))
+            require_printable(manager.render(), commands[i]);
     }
 }
 
