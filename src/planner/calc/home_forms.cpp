@@ -29,6 +29,22 @@ LoanFields read_loan(FormReader& f, int shift) {
     return l;
 }
 
+// A bank loan taken (H3: the principal comes in on line 5, the payments go
+// out on it) or an intercompany loan given (H4: the principal goes out on
+// line 6, the payments come in on it).
+enum class LoanSide { borrowed, lent };
+
+void book_loan(PlannerData& m, FormReader& f, int shift, LoanSide side) {
+    const LoanFields l = read_loan(f, shift);
+    if (!f.ok()) return;
+    const double payment = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, m.calc.forms_period);
+    if (!finite_payment(f, payment)) return;
+    const int principal_side = side == LoanSide::borrowed ? 1 : 2;  // 1 receipts, 2 payments
+    const int line = side == LoanSide::borrowed ? 5 : 6;
+    m.calc.home_flow(l.currency, principal_side, line) += l.principal;
+    m.calc.home_flow(l.currency, 3 - principal_side, line) += payment;
+}
+
 void book_securities_entry(PlannerData& m, FormReader& f, int e) {
     const int at = 8 + 9 * (e - 1);
     f.start_entry();
@@ -84,23 +100,9 @@ void book_h2(PlannerData& m, FormReader& f) {
     for (int e = 1; e <= 5; ++e) book_bond_entry(m, f, e);
 }
 
-void book_h3(PlannerData& m, FormReader& f) {
-    const LoanFields l = read_loan(f, 0);
-    if (!f.ok()) return;
-    const double payment = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, m.calc.forms_period);
-    if (!finite_payment(f, payment)) return;
-    m.calc.home_flow(l.currency, 1, 5) += l.principal;
-    m.calc.home_flow(l.currency, 2, 5) += payment;
-}
+void book_h3(PlannerData& m, FormReader& f) { book_loan(m, f, 0, LoanSide::borrowed); }
 
-void book_h4(PlannerData& m, FormReader& f) {
-    const LoanFields l = read_loan(f, 2);
-    if (!f.ok()) return;
-    const double payment = annuity_payment(l.principal, l.repayment, l.rate, l.final_period, m.calc.forms_period);
-    if (!finite_payment(f, payment)) return;
-    m.calc.home_flow(l.currency, 2, 6) += l.principal;
-    m.calc.home_flow(l.currency, 1, 6) += payment;
-}
+void book_h4(PlannerData& m, FormReader& f) { book_loan(m, f, 2, LoanSide::lent); }
 
 void book_h5(PlannerData& m, FormReader& f) {
     const bool grants = is_own(m, f.number(6, 7));
