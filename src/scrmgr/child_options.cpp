@@ -30,6 +30,7 @@ const char* const usage_text =
     "  SUITE_DRIVE_<L>=DIR     folder that drive letter L: stands for\n"
     "  SUITE_SCREEN            set to interactive (web) for PROGRAM by the terminal (web) manager\n"
     "  SUITE_RECONNECT_SECONDS --web: how long a lost page may take to come back (600)\n"
+    "  SUITE_SHARE_DIR         folder of screens/ instead of ../share/cashplan beside scrmgr\n"
     "  ESCDELAY                milliseconds the terminal waits after Esc (short is best)\n";
 
 namespace {
