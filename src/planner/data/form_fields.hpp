@@ -182,4 +182,10 @@ bool finite_payment(FormReader& f, double payment);
 // The integer value of a whole number that fits, else nullopt.
 std::optional<int> whole_number(double value);
 
+// An Iw field as a whole number that fits; nullopt when it is none.
+inline std::optional<int> parse_iw(std::string_view field) {
+    const std::optional<double> v = parse_fixed_integer(field);
+    return v ? whole_number(*v) : std::nullopt;
+}
+
 }  // namespace planner

@@ -1,6 +1,6 @@
 #include "planner/data/other_forms_catalogue.hpp"
 
-#include "planner/data/other_forms_record.hpp"
+#include "planner/data/form_fields.hpp"
 #include "shared/fixed_width.hpp"
 
 namespace planner {
@@ -48,7 +48,7 @@ bool parse_form_record(const FormLayout& layout, std::string_view record, FormVa
             else { v.whole = 0; readable = false; }
             break;
         case FieldKind::amount:
-            if (auto x = parse_fwd(text, field.decimals)) v.amount = *x;
+            if (auto x = parse_fixed_number(text, field.decimals)) v.amount = *x;
             else { v.amount = 0; readable = false; }
             break;
         case FieldKind::character: v.letter = text[0]; break;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
+#include "planner/data/form_fields.hpp"
 #include "planner/data/other_forms_file.hpp"
-#include "planner/data/other_forms_record.hpp"
 #include "planner/input/form_editor_loan_checks.hpp"
 #include "planner/input/other_forms_editors.hpp"
 #include "platform/files.hpp"
@@ -18,7 +18,7 @@ constexpr std::size_t future_record_length = 190;
 // V1..V15 of a DECFOR.FUT record, F12.2 from position 11 on.
 std::optional<double> future_value(std::string_view record, int k) {
     const std::size_t at = 10 + 12 * static_cast<std::size_t>(k - 1);
-    return parse_fwd(record.substr(at, 12), 2);
+    return parse_fixed_number(record.substr(at, 12), 2);
 }
 
 // Searches DECFOR.FUT for the first "FL1 " record whose reference is REFER.

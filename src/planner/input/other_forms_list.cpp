@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "planner/data/form_fields.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
 #include "planner/data/other_forms_file.hpp"
-#include "planner/data/other_forms_record.hpp"
 #include "planner/input/other_forms_editors.hpp"
 #include "planner/input/other_forms_menus.hpp"
 #include "planner/screens/list_viewer.hpp"
