@@ -30,6 +30,26 @@ rm -f G1.PNG G1.SVG
   fail "the chart session ended with $?: $(cat "$work/chart.err")"
 [ -s G1.PNG ] && [ -s G1.SVG ] || fail "HSGRUN.EXE drew no chart: $(cat "$work/chart.err")"
 
+# At a terminal, `cashplan` alone starts the planner under the installed
+# screen manager, which draws the installed screens; Esc on the first screen
+# leaves without writing anything.
+server="run-installed-$$"
+trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf -- "$work"' EXIT
+tmux -L "$server" -f /dev/null new-session -d -x 100 -y 30 -c "$work/company" \
+  "env PATH='$bin:/usr/bin:/bin' TERM=tmux-256color ESCDELAY=25 cashplan; echo \"[ended \$?]\"; sleep 60"
+wait_for_screen() {
+  for _ in $(seq 200); do
+    tmux -L "$server" capture-pane -p | grep -qF "$1" && return 0
+    sleep 0.05
+  done
+  fail "the terminal never showed '$1':
+$(tmux -L "$server" capture-pane -p)"
+}
+wait_for_screen "Press Enter to start"
+tmux -L "$server" send-keys Escape
+wait_for_screen "[ended 0]"
+tmux -L "$server" kill-server || true
+
 page=$(MANPATH="$man_dir" MANWIDTH=80 man -P cat cashplan 2>/dev/null) || fail "man cashplan failed"
 grep -q 'cash-flow planner' <<<"$page" || fail "man cashplan shows no page"
-echo "run_installed: planner session, chart and manual page from $bin"
+echo "run_installed: planner session, chart, the planner at a terminal and the manual page from $bin"
