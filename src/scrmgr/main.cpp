@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         switch (options->mode) {
         case scrmgr::Options::Mode::version:
             std::cout << "scrmgr " << platform::suite_version()
-                      << ": headless (--decode, --script) terminal and web screen manager\n";
+                      << ": headless (--decode, --script), interactive terminal and web (--web) screen manager\n";
             return 0;
         case scrmgr::Options::Mode::help:
             std::cout << scrmgr::usage_text;

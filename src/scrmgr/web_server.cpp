@@ -249,6 +249,10 @@ void WebServer::accept() {
         if (ec) {
             if (!acceptor_.is_open()) return;
         } else {
+            // Screen updates are small and come in quick pairs: sent at once,
+            // never held back for the acknowledgement of the one before.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<HttpConnection>(*this, std::move(socket))->start();
         }
         accept();
