@@ -8,7 +8,6 @@
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -59,28 +58,10 @@ private:
     bool ok_ = false;
 };
 
-// gnuplot from the absolute directories of PATH only: we run in the
-// participant's data folder, and a file called gnuplot there is never run.
-std::optional<std::string> gnuplot_on_path() {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return std::nullopt;
-    std::string_view rest(path);
-    for (;;) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        if (!dir.empty() && dir.front() == '/') {
-            const std::string candidate = std::string(dir) + "/gnuplot";
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        if (colon == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(colon + 1);
-    }
-}
-
 bool run_gnuplot(const std::string& script) {
-    const std::optional<std::string> gnuplot = gnuplot_on_path();
+    // gnuplot from the absolute folders of PATH only: we run in the
+    // participant's data folder, and a file called gnuplot there is never run.
+    const std::optional<std::string> gnuplot = platform::find_on_absolute_path("gnuplot");
     if (!gnuplot) return false;
     ScriptFile file(script);
     if (!file.ok()) return false;

@@ -55,6 +55,10 @@ std::optional<std::string> find_companion_program(const std::string& program, co
         return named->find('/') == std::string::npos ? "./" + *named : *named;
     }
     if (const auto beside = beside_this_program(program)) return beside->string();
+    return find_on_absolute_path(program);
+}
+
+std::optional<std::string> find_on_absolute_path(const std::string& program) {
     const char* path = std::getenv("PATH");
     if (path == nullptr) return std::nullopt;
     std::string_view rest(path);

@@ -29,6 +29,10 @@ std::optional<std::string> find_program(const std::string& program);
 // path to start, or nullopt when there is none.
 std::optional<std::string> find_companion_program(const std::string& program, const std::string& setting_name);
 
+// `program` in the absolute folders of PATH, in order; relative entries are
+// passed over, since the current folder is the data folder.
+std::optional<std::string> find_on_absolute_path(const std::string& program);
+
 // A child started on pipes: we write its standard input and read its
 // standard output (and, when asked for, its standard error).
 struct PipedChild {
