@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/cp437.hpp"
 #include <optional>
 #include <string>
 
@@ -198,10 +200,21 @@ void no_data_plot(std::string& script, const Content& c) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string quoted_path(std::string_view path) {
     std::string r = "'";
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;
+    for (char c : path) {
+        if (c == '\'') r += '\'';
+        r += c;
+    }
+    return r + "'";
+}
+
+std::string quoted(std::string_view text) {
+    // Texts come from the data files in code page 437: as UTF-8 glyphs every
+    // byte is printable (an ESC or a raw 0x9B cannot reach a terminal as a
+    // control sequence) and the SVG is valid UTF-8.
+    std::string r = "'";
+    for (char c : platform::cp437_to_utf8(text)) {
         if (c == '\'') r += '\'';
         r += c;
     }
@@ -212,9 +225,10 @@ std::string gnuplot_script(const GraphFile& g, std::string_view terminal, std::s
     const Content content = content_of(g);
     const YScale scale = y_scale(g, content);
     std::string script;
+    add(script, "set encoding utf8");
     add(script, terminal);
     add(script, "set termoption noenhanced");
-    add(script, "set output " + quoted(output));
+    add(script, "set output " + quoted_path(output));
     add(script, "set datafile missing '?'");
     add(script, "set title " + quoted(shared::without_trailing_blanks(g.title.view())));
     if (!shared::without_trailing_blanks(g.x_title.view()).empty()) add(script, "set xlabel " + quoted(shared::without_trailing_blanks(g.x_title.view())));

@@ -15,6 +15,7 @@
 
 #include "hsgrun/gnuplot_script.hpp"
 #include "platform/files.hpp"
+#include "platform/safe_files.hpp"
 #include "platform/process.hpp"
 #include "platform/settings.hpp"
 
@@ -164,15 +165,75 @@ struct Output {
     std::string image;  // the image the temporary becomes; empty for the terminal
 };
 
+// gnuplot writes an image into a new file of ours, never through a link
+// planted at a name it could guess.
 Output image_output(std::string terminal, const std::string& image) {
-    const fs::path target(image);
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp");
-    return {std::move(terminal), temp.string(), image};
+    try {
+        return {std::move(terminal), platform::new_temporary_for(image).string(), image};
+    } catch (const platform::FileError& e) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s: the old %s is kept\n", e.what(), image.c_str());
+        return {std::move(terminal), "/dev/null", image};
+    }
+}
+
+// gnuplot says nothing when the disk fills or a file-size limit stops its
+// writes: the end of the file tells whether the image is whole.
+bool image_is_complete(std::string_view bytes, std::string_view image_name) {
+    if (image_name.ends_with(".SVG")) {
+        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == ' '))
+            bytes.remove_suffix(1);
+        return bytes.ends_with("</svg>");
+    }
+    if (image_name.ends_with(".PNG")) {
+        static constexpr std::string_view png_start("\x89PNG\r\n\x1a\n", 8);
+        static constexpr std::string_view png_end("IEND\xae\x42\x60\x82", 8);
+        return bytes.starts_with(png_start) && bytes.ends_with(png_end);
+    }
+    return !bytes.empty();
+}
+
+std::optional<std::string> read_own_temporary(const std::string& temp) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The image replaces the old one only when it is whole, with every write
+// checked; otherwise the old one stays and we say so.
+bool keep_image(const Output& o) {
+    if (o.written == "/dev/null") return false;
+    const std::optional<std::string> bytes = read_own_temporary(o.written);
+    ::unlink(o.written.c_str());
+    if (!bytes || !image_is_complete(*bytes, o.image)) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s came out incomplete (disk full?): the old %s is kept\n", o.image.c_str(),
+                     o.image.c_str());
+        return false;
+    }
+    try {
+        platform::replace_file_atomically(o.image, *bytes, platform::Links::refuse);
+    } catch (const platform::FileError& e) {
+        std::fprintf(stderr, "HSGRUN.EXE: %s\n", e.what());
+        return false;
+    }
+    return true;
 }
 
 // Every output in one gnuplot run, in the order given; each image replaces
-// the old one only when gnuplot succeeded. False when any image was not
-// written.
+// the old one only when gnuplot succeeded and the image is whole. False when
+// any image was not written.
 bool draw(const GraphFile& graph, const std::vector<Output>& outputs) {
     std::string script;
     for (const Output& o : outputs) {
@@ -184,12 +245,11 @@ bool draw(const GraphFile& graph, const std::vector<Output>& outputs) {
     bool all_written = drawn;
     for (const Output& o : outputs) {
         if (o.image.empty()) continue;
-        std::error_code ec;
-        if (drawn) fs::rename(o.written, o.image, ec);
-        if (!drawn || ec) {
-            fs::remove(o.written, ec);
-            all_written = false;
+        if (!drawn) {
+            if (o.written != "/dev/null") ::unlink(o.written.c_str());
+            continue;
         }
+        if (!keep_image(o)) all_written = false;
     }
     return all_written;
 }
@@ -225,6 +285,8 @@ bool render_with_terminal_view(const GraphFile& graph, const std::string& stem) 
 }
 
 int run_graph_program(int argc, char** argv) {
+    platform::treat_file_size_limit_as_write_error();
+    platform::remove_stale_temporaries(".");
     const std::string stem = stem_of(argc > 1 ? argv[1] : "G1.HSG");
     const std::string file_name = stem + ".HSD";
     if (stem.empty() || stem.find('/') != std::string::npos || !platform::resolve_dos_name(file_name)) {
@@ -246,7 +308,9 @@ int run_graph_program(int argc, char** argv) {
     const std::optional<std::string> screen = platform::setting("SCREEN");
     const bool interactive = screen == std::optional<std::string>("interactive");
     const bool written = interactive ? render_with_terminal_view(graph, stem) : render_images(graph, stem);
-    if (!written) std::fprintf(stderr, "HSGRUN.EXE: gnuplot could not draw %s\n", file_name.c_str());
+    if (!written)
+        std::fprintf(stderr, "HSGRUN.EXE: %s was not drawn in full: the images not redrawn are the old ones\n",
+                     file_name.c_str());
     if (screen == std::optional<std::string>("web") && written) show_in_browser(stem);
     return written ? 0 : 1;
 }

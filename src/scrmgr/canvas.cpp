@@ -1,6 +1,6 @@
 #include "scrmgr/canvas.hpp"
 
-#include "scrmgr/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace scrmgr {
 
@@ -45,7 +45,7 @@ void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr
     for (int k = 0; k < width; ++k) {
         if (!on_screen(row, col + k)) continue;
         Cell& cell = cells_[row - 1][col + k - 1];
-        cell.glyph = static_cast<std::size_t>(k) < bytes.size() ? std::string(cp437_glyph(static_cast<unsigned char>(bytes[k])))
+        cell.glyph = static_cast<std::size_t>(k) < bytes.size() ? std::string(platform::cp437_glyph(static_cast<unsigned char>(bytes[k])))
                                                                 : std::string(" ");
         cell.attr = attr;
     }

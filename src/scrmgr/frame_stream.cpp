@@ -1,6 +1,6 @@
 #include "scrmgr/frame_stream.hpp"
 
-#include "scrmgr/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #include <cstdio>
 
@@ -60,7 +60,7 @@ std::string escaped_outside(std::string_view bytes) {
 std::string describe(const StreamEvent& event) {
     switch (event.kind) {
     case StreamEvent::Kind::command:
-        return "> " + cp437_to_utf8(event.text);
+        return "> " + platform::cp437_to_utf8(event.text);
     case StreamEvent::Kind::outside:
         return "[outside a frame: " + escaped_outside(event.text) + "]";
     case StreamEvent::Kind::empty_lines:

@@ -177,7 +177,8 @@ TEST(GnuplotScript, TextsFromTheFileCannotBecomeCommands) {
     const std::string script = gnuplot_script(g, "", "o");
     EXPECT_THAT(script, HasSubstr("set title 'X''; system(''touch PWNED''); print '''"));
     EXPECT_THAT(script, HasSubstr("\n\"EOD\" 1234.5"));
-    EXPECT_EQ(quoted("a\nb\x01'"), "'ab'''");
+    // Control bytes become their code-page-437 glyphs (LF as U+25D9, 0x01 as U+263A).
+    EXPECT_EQ(quoted("a\nb\x01'"), "'a\xE2\x97\x99" "b\xE2\x98\xBA'''");
 }
 
 // Runs the real program in a fresh folder holding `hsd` as G1.HSD.

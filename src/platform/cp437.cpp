@@ -1,6 +1,6 @@
-#include "scrmgr/cp437.hpp"
+#include "platform/cp437.hpp"
 
-namespace scrmgr {
+namespace platform {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string cp437_to_utf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace scrmgr
+}  // namespace platform
