@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/fault_injection.hpp"
+#include "platform/safe_files.hpp"
 #include "platform/settings.hpp"
 
 extern char** environ;
@@ -108,15 +110,41 @@ int open_printer_file(const std::string& name) {
     return fd;
 }
 
+// A printer file that is a regular file gets the job by replacing it with
+// its old content and the job: interrupted at any moment, even killed, it
+// holds the earlier reports and either all of the new one or nothing of it.
+// A device or a pipe is written as it is.
+void append_by_replacing(const std::string& name, std::string_view bytes) {
+    // Reports that land at once (two planners on one printer file) each
+    // keep what the other added.
+    const UpdateLock lock(UpdateLock::ByPath{}, name);
+    std::string content;
+    {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) throw PrinterError("Printer file " + name + " cannot be read: " + reason(errno));
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw PrinterError("Printer file " + name + " cannot be read");
+    }
+    content += bytes;
+    try {
+        PendingReplace::at_path(name, content).commit();
+    } catch (const FileError& e) {
+        throw PrinterError("Printer file cannot be written: " + std::string(e.what()));
+    }
+}
+
 void append_to_file(const std::string& name, std::string_view bytes) {
     const int fd = open_printer_file(name);
     if (fd < 0) throw PrinterError("Printer file " + name + " cannot be opened: " + reason(errno));
-    // Only the non-blocking open: a device or pipe is then written as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const off_t size_before = regular ? st.st_size : 0;
-
+    if (regular) {
+        ::close(fd);
+        append_by_replacing(name, bytes);
+        return;
+    }
+    // Only the open was non-blocking.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int err = write_all(fd, bytes);
     if (fault_injection::step_fails()) {
         if (err == 0) err = errno;
@@ -124,11 +152,7 @@ void append_to_file(const std::string& name, std::string_view bytes) {
     } else if (::close(fd) != 0 && err == 0) {
         err = errno;
     }
-    if (err != 0) {
-        // Leave the file as it was rather than with half a report at its end.
-        if (regular) (void)::truncate(name.c_str(), size_before);
-        throw PrinterError("Printer file " + name + " cannot be written: " + reason(err));
-    }
+    if (err != 0) throw PrinterError("Printer file " + name + " cannot be written: " + reason(err));
 }
 
 // The command's end before the deadline; nullopt when it is still running.

@@ -164,6 +164,10 @@ PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links)
     }
 }
 
+PendingReplace PendingReplace::at_path(const fs::path& path, std::string_view bytes, Links links) {
+    return PendingReplace(Named{path, path.filename().string()}, bytes, links);
+}
+
 PendingReplace::~PendingReplace() {
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
@@ -227,13 +231,19 @@ PendingReplace mine_copy(std::string_view dos_name, std::string_view bytes) {
 
 UpdateLock::UpdateLock(std::string_view dos_name, int wait_seconds) {
     const auto path = resolve_dos_name(dos_name);
-    if (!path) return;
+    if (path) lock(*path, shown_name(dos_name), wait_seconds);
+}
+
+UpdateLock::UpdateLock(ByPath, const fs::path& path, int wait_seconds) { lock(path, path.string(), wait_seconds); }
+
+void UpdateLock::lock(const fs::path& file, const std::string& shown, int wait_seconds) {
+    const fs::path* path = &file;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
     for (;;) {
         const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             if (errno == ENOENT) return;
-            throw FileError(shown_name(dos_name) + ": cannot open: " + reason(errno));
+            throw FileError(shown + ": cannot open: " + reason(errno));
         }
         struct stat locked {};
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
@@ -243,7 +253,7 @@ UpdateLock::UpdateLock(std::string_view dos_name, int wait_seconds) {
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
                 ::close(fd);
-                throw FileError(shown_name(dos_name) + " is being changed by another program: try again");
+                throw FileError(shown + " is being changed by another program: try again");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

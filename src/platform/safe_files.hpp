@@ -29,6 +29,9 @@ public:
     // mode, owner and group on it where allowed, and flushes it to disk.
     // Throws FileError on any failure, with the temporary removed.
     PendingReplace(std::string_view dos_name, std::string_view bytes, Links links = Links::own_only);
+    // The same for a file named by its path (a setting's file name).
+    static PendingReplace at_path(const std::filesystem::path& path, std::string_view bytes,
+                                  Links links = Links::own_only);
     // A temporary that was never committed is removed.
     ~PendingReplace();
     PendingReplace(PendingReplace&& other) noexcept;
@@ -86,11 +89,14 @@ PendingReplace mine_copy(std::string_view dos_name, std::string_view bytes);
 class UpdateLock {
 public:
     explicit UpdateLock(std::string_view dos_name, int wait_seconds = 10);
+    struct ByPath {};
+    UpdateLock(ByPath, const std::filesystem::path& path, int wait_seconds = 10);
     ~UpdateLock();
     UpdateLock(const UpdateLock&) = delete;
     UpdateLock& operator=(const UpdateLock&) = delete;
 
 private:
+    void lock(const std::filesystem::path& file, const std::string& shown, int wait_seconds);
     int fd_ = -1;
 };
 
