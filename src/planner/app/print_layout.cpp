@@ -12,7 +12,17 @@ constexpr std::string_view new_page = "\r\n\f\b \r";
 }  // namespace
 
 void PrintUnit::record(std::string_view record) {
-    const char control = record.empty() ? ' ' : record[0];
+    std::string text(record.empty() ? std::string_view() : record.substr(1));
+    // Names and titles come from the data files: a control byte among them
+    // would reach the printer (or a terminal showing the file) as a command.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    put_record(record.empty() ? ' ' : record[0], text);
+}
+
+void PrintUnit::printer_codes(std::string_view codes) { put_record(' ', codes); }
+
+void PrintUnit::put_record(char control, std::string_view text) {
     switch (control) {
         case '1':
             bytes_ += new_page;
@@ -25,7 +35,7 @@ void PrintUnit::record(std::string_view record) {
             if (!first_) bytes_ += crlf;
             break;
     }
-    if (!record.empty()) bytes_ += record.substr(1);
+    bytes_ += text;
     first_ = false;
 }
 

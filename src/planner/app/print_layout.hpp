@@ -20,12 +20,16 @@ inline constexpr int print_positions = 132;
 // One report's bytes, from opening the printer to closing it.
 class PrintUnit {
 public:
+    // A record of text: a control byte in it is printed as "?".
     void record(std::string_view record);
     void empty_record() { record(" "); }
+    // The printer code bytes, sent as they are on a line of their own.
+    void printer_codes(std::string_view codes);
     // The bytes of the whole report, with the final CR LF.
     std::string close();
 
 private:
+    void put_record(char control, std::string_view text);
     std::string bytes_;
     bool first_ = true;
 };

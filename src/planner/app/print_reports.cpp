@@ -84,9 +84,9 @@ private:
 };
 
 void ReportWriter::printer_codes() {
-    std::string codes(" ");
+    std::string codes;
     for (int i = 1; i <= 16; ++i) codes += static_cast<char>(model_.calc.printer_codes(i) & 0xFF);
-    unit_.record(codes);
+    unit_.printer_codes(codes);
 }
 
 void ReportWriter::page_heading() {
