@@ -2,8 +2,7 @@
 # wrong: two at once, a file replaced during the session, a file-size limit,
 # hostile names, kills at random moments (SUITE_KILL_RUNS sets their number).
 add_executable(safety_e2e_test ${CMAKE_CURRENT_LIST_DIR}/safety/safety_e2e_test.cpp)
-target_link_libraries(safety_e2e_test GTest::gtest_main)
-target_include_directories(safety_e2e_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+target_link_libraries(safety_e2e_test test_support GTest::gtest_main)
 target_compile_definitions(safety_e2e_test PRIVATE
   CASHPLAN="$<TARGET_FILE:cashplan>"
   TRAVONAL="$<TARGET_FILE:TRAVONAL>"

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "other_user.hpp"
+#include "test_support/other_user.hpp"
 #include "platform/printer.hpp"
 #include "platform/safe_files.hpp"
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::OtherUser;

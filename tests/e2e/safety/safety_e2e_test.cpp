@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
