@@ -5,9 +5,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "planner/data/calc_state.hpp"
+#include "platform/files.hpp"
 
 namespace planner {
 
@@ -19,6 +21,14 @@ struct Notice {
 };
 
 using Notices = std::vector<Notice>;
+
+// A forms file that cannot be read stops the calculation; the notices found
+// before it travel with the error, so that they are still shown first.
+struct CalculationStopped : platform::FileError {
+    CalculationStopped(const platform::FileError& error, Notices found)
+        : platform::FileError(error), notices(std::move(found)) {}
+    Notices notices;
+};
 
 // "Company data is for period  7 while forms are for period  6."
 std::string period_mismatch_text(double current_period, int forms_period);

@@ -254,9 +254,14 @@ Notices calculate_cash_flow(PlannerData& model) {
     Notices notices;
     clear_results(model);
 
-    load_decision_forms(model, notices);
-    load_future_transactions(model, notices);
-    load_other_party_forms(model);
+    try {
+        load_decision_forms(model, notices);
+        load_future_transactions(model, notices);
+        load_other_party_forms(model);
+    } catch (const platform::FileError& error) {
+        if (notices.empty()) throw;
+        throw CalculationStopped(error, std::move(notices));
+    }
     note_skipped_records(model.calc.skipped, notices);
 
     check_period(model, notices);

@@ -12,6 +12,8 @@ namespace planner {
 // the other parties' forms, then works out totals, conversions, interest,
 // values of holdings, supplier credit and final cash. Writes no file and
 // shows nothing: returns the notices it found, in the order to show them.
+// A forms file that cannot be read throws platform::FileError (as
+// CalculationStopped when notices were found before it).
 Notices calculate_cash_flow(PlannerData& model);
 
 // Interest on x >= 0: the low rate up to the break, the high rate above it.

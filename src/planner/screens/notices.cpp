@@ -16,9 +16,20 @@ void show_notice(channel::Channel& ch, std::string_view line1, std::string_view 
     ch.send("CLOSE");
 }
 
+void show_notices(channel::Channel& ch, const Notices& notices) {
+    for (const Notice& notice : notices) show_notice(ch, notice.line1, notice.line2);
+}
+
 void calculate_and_show_notices(PlannerData& model, channel::Channel& ch) {
     ch.send("OPEN,CFCALC.AID");
-    for (const Notice& notice : calculate_cash_flow(model)) show_notice(ch, notice.line1, notice.line2);
+    Notices notices;
+    try {
+        notices = calculate_cash_flow(model);
+    } catch (const CalculationStopped& stopped) {
+        show_notices(ch, stopped.notices);
+        throw;
+    }
+    show_notices(ch, notices);
     ch.send("CLOSE");
 }
 

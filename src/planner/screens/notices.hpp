@@ -13,8 +13,12 @@ namespace planner {
 // Shows the two ERRMESS lines and waits for a key.
 void show_notice(channel::Channel& ch, std::string_view line1, std::string_view line2);
 
+// Each in turn, as show_notice.
+void show_notices(channel::Channel& ch, const Notices& notices);
+
 // The cash-flow calculation on CFCALC.AID; each notice it found is shown
-// and waits for a key before the screen closes.
+// and waits for a key before the screen closes. When a forms file cannot be
+// read, the notices found before it are shown and the error goes on.
 void calculate_and_show_notices(PlannerData& model, channel::Channel& ch);
 
 }  // namespace planner

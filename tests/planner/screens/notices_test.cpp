@@ -77,3 +77,29 @@ TEST_F(CalculationNotices, MissingFormsFilesAreReportedAndThePeriodWarningFollow
     };
     EXPECT_EQ(run({"ESC", "RET", " ", "ESC"}), expected);
 }
+
+// A forms file that cannot be read ends the calculation with its error, but
+// what was found before it is still shown first.
+TEST_F(CalculationNotices, AnUnreadableFormsFileComesAfterTheNoticesFoundBeforeIt) {
+    std::filesystem::remove(drive.dir() / "DECFOR.TXT");
+    std::filesystem::remove(drive.dir() / "DECFOR.FUT");
+    std::filesystem::create_symlink("/proc/self/mem", drive.dir() / "DECFOR.FUT");  // every read fails
+    channel::MemoryTransport t({"ESC"});
+    channel::Channel ch(t);
+    try {
+        calculate_and_show_notices(m, ch);
+        FAIL() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("T:DECFOR.FUT"), std::string::npos) << e.what();
+    }
+    const std::vector<std::string> expected = {
+        "OPEN,CFCALC.AID",
+        "OPEN,CFABORT.AID",
+        "DISPLAY,ERRMESS,1,=No decision forms were found. Process is meaningless.",
+        "DISPLAY,ERRMESS,2,=Use DECPAD first.",
+        "EXIT,ESC=A",
+        "INPUT,PAKTC,RC",
+        "CLOSE",
+    };
+    EXPECT_EQ(t.commands(), expected);
+}
