@@ -1,7 +1,9 @@
 // layer_check TABLE SRC_DIR: every #include "..." of a source file under
 // SRC_DIR must stay in its own folder's layer or name a layer the table lets
-// that layer call. Exit status 0 when every include is allowed, 1 with one line
-// per offending include otherwise, 2 when the table cannot be read.
+// that layer call; and the libraries a layer's CMakeLists.txt defines link
+// exactly the layers of its line (each of them, and no other). Exit status 0
+// when all agree, 1 with one line per offending include or link otherwise, 2
+// when the table cannot be read.
 //
 // The table, one layer a line ('#' starts a comment):
 //     planner/calc: planner/data shared platform
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -104,14 +107,87 @@ std::string header_path(const std::string& file, const std::string& named) {
     return (fs::path(file).parent_path() / named).lexically_normal().generic_string();
 }
 
+std::string without_cmake_comments(const std::string& text) {
+    std::string out;
+    bool comment = false;
+    for (char c : text) {
+        if (c == '#') comment = true;
+        if (c == '\n') comment = false;
+        if (!comment) out += c;
+    }
+    return out;
+}
+
+// The words of every call of `command` in a CMake file: add_library(a b c) gives {a, b, c}.
+std::vector<std::vector<std::string>> cmake_calls(const std::string& text, const std::string& command) {
+    std::vector<std::vector<std::string>> calls;
+    const std::regex start("(^|[^A-Za-z0-9_])" + command + R"(\s*\()");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), start); it != std::sregex_iterator(); ++it) {
+        const std::size_t open = static_cast<std::size_t>(it->position() + it->length());
+        const std::size_t close = text.find(')', open);
+        if (close == std::string::npos) break;
+        calls.push_back(words(text.substr(open, close - open)));
+    }
+    return calls;
+}
+
+// The libraries each layer's CMakeLists.txt defines, and the layers they link.
+struct LayerLinks {
+    std::set<std::string> libraries;
+    std::map<std::string, std::set<std::string>> links;  // library -> linked libraries
+};
+
+int check_links(const LayerTable& table, const fs::path& src) {
+    std::map<std::string, LayerLinks> layers;
+    std::map<std::string, std::string> layer_of_library;
+    for (const auto& [layer, below] : table.may_include) {
+        std::ifstream in(src / layer / "CMakeLists.txt");
+        if (!in) continue;
+        const std::string text = without_cmake_comments(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        LayerLinks& links = layers[layer];
+        for (const auto& call : cmake_calls(text, "add_library"))
+            if (!call.empty()) links.libraries.insert(call[0]), layer_of_library[call[0]] = layer;
+        for (const auto& call : cmake_calls(text, "target_link_libraries"))
+            if (!call.empty())
+                for (std::size_t i = 1; i < call.size(); ++i) links.links[call[0]].insert(call[i]);
+    }
+    int faults = 0;
+    for (const auto& [layer, links] : layers) {
+        const std::string where = "src/" + layer + "/CMakeLists.txt: ";
+        std::set<std::string> linked;
+        for (const auto& [library, libraries] : links.links) {
+            if (!links.libraries.contains(library)) continue;  // the programs link their own library
+            for (const std::string& lib : libraries) {
+                const auto found = layer_of_library.find(lib);
+                if (found == layer_of_library.end() || found->second == layer) continue;
+                linked.insert(found->second);
+                if (!table.may_include.at(layer).contains(found->second)) {
+                    std::cout << where << library << " links " << lib << " of " << found->second << ", which "
+                              << layer << " may not call\n";
+                    ++faults;
+                }
+            }
+        }
+        for (const std::string& lower : table.may_include.at(layer))
+            if (layers.contains(lower) && !linked.contains(lower)) {
+                std::cout << where << layer << " may call " << lower
+                          << " but links none of its libraries: link it, or take it off " << layer << "'s line\n";
+                ++faults;
+            }
+    }
+    return faults;
+}
+
 }  // namespace
 
 const platform::ProgramUsage usage{
     "layer_check",
     "TABLE SRC_DIR",
     "Checks that every #include of a source file under SRC_DIR stays in its own\n"
-    "layer or names a layer that TABLE lets it call; status 1 with one line per\n"
-    "offending include, 2 when the table cannot be read.",
+    "layer or names a layer that TABLE lets it call, and that each layer's\n"
+    "libraries link exactly the layers TABLE names for it; status 1 with one line\n"
+    "per offending include or link, 2 when the table cannot be read.",
     {},
     "",
 };
@@ -178,6 +254,7 @@ int main(int argc, char** argv) {
                       << " is no longer needed: remove it from the table\n";
             ++faults;
         }
-    if (faults == 0) std::cout << files.size() << " files, every include follows the layers\n";
+    faults += check_links(*table, src);
+    if (faults == 0) std::cout << files.size() << " files, every include and every link follows the layers\n";
     return faults == 0 ? 0 : 1;
 }
