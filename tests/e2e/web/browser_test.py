@@ -106,6 +106,14 @@ def keys(driver, *sequence):
         ActionChains(driver).send_keys(key).perform()
 
 
+def click_text(driver, text):
+    """Clicks the first cell of the first place the screen shows `text`."""
+    at = "".join(screen_lines(driver)).find(text)
+    if at < 0:
+        fail("no %r on the screen to click" % text, driver)
+    driver.find_element("css selector", "#screen span:nth-child(%d)" % (at + 1)).click()
+
+
 def final_cash(driver, area):
     match = wait_for(driver, r"│ " + area + r" +(-?[0-9]+\.[0-9][0-9])")
     return match.group(1)
@@ -172,8 +180,8 @@ def planner_run(work):
         before = final_cash(driver, "SUDMARK")
         driver.save_screenshot(os.path.join(ARTEFACTS, "main_menu.png"))
 
-        # An area view, paged down.
-        keys(driver, Keys.ARROW_RIGHT, Keys.ENTER)
+        # An area view, chosen with a click as at the terminal, paged down.
+        click_text(driver, "View")
         wait_for(driver, "VIEW AREA OR HOME OFFICE")
         keys(driver, Keys.ENTER)
         wait_for(driver, "Currency")
