@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -37,6 +38,39 @@ bool write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+ChildErrors::~ChildErrors() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void ChildErrors::keep(const char* bytes, ssize_t n) {
+    if (text_.size() < 65536) text_.append(bytes, static_cast<std::size_t>(n));
+}
+
+void ChildErrors::read_some() {
+    char buf[4096];
+    const ssize_t r = ::read(fd_, buf, sizeof buf);
+    if (r > 0) {
+        keep(buf, r);
+    } else if (r == 0 || errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void ChildErrors::drain() {
+    if (fd_ < 0) return;
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        keep(buf, r);
+    }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void stop_child(int pid) {

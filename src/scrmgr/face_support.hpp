@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace scrmgr {
 
@@ -16,6 +17,27 @@ std::string screens_folder(const Options& options);
 void load_libraries(ScreenLibrary& library, const std::string& folder);
 // False when the program stopped reading.
 bool write_all(int fd, std::string_view bytes);
+// What the program writes on standard error, kept (up to 64 KiB) to be
+// shown once the display is free again.
+class ChildErrors {
+public:
+    explicit ChildErrors(int fd) : fd_(fd) {}
+    ~ChildErrors();
+    ChildErrors(const ChildErrors&) = delete;
+    ChildErrors& operator=(const ChildErrors&) = delete;
+    int fd() const { return fd_; }  // -1 once the program closed it
+    void read_some();               // when poll says fd() is readable
+    // What is still unread, without waiting (a program it started may
+    // still hold the pipe open); closes it.
+    void drain();
+    const std::string& text() const { return text_; }
+
+private:
+    void keep(const char* bytes, ssize_t n);
+    int fd_;
+    std::string text_;
+};
+
 // Asks the program to stop; one that does not within two seconds is killed.
 // The exit status is left for the caller to collect.
 void stop_child(int pid);

@@ -1,6 +1,7 @@
 #include "scrmgr/headless.hpp"
 
 #include "platform/process.hpp"
+#include "scrmgr/face_support.hpp"
 #include "scrmgr/frame_stream.hpp"
 #include "channel/commands.hpp"
 #include "scrmgr/reply_script.hpp"
@@ -25,17 +26,6 @@ void decode_output(std::string_view bytes, std::ostream& out) {
 }
 
 namespace {
-
-// Writes all of `bytes`; false when the child no longer reads.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 class ScriptedReplies {
 public:

@@ -62,7 +62,8 @@ struct ChildGone {};
 // keyboard, the signal pipe.
 class Session : public KeySource {
 public:
-    Session(Terminal& terminal, platform::PipedChild child) : terminal_(terminal), child_(child) {}
+    Session(Terminal& terminal, platform::PipedChild child)
+        : terminal_(terminal), child_(child), errors_(child.errors_from_child) {}
 
     Key next_key(const Manager& screen) override {
         screen_ = &screen;
@@ -96,22 +97,8 @@ public:
         if (screen_ != nullptr) terminal_.draw(screen_->render(), screen_->caret(), screen_->mouse_enabled());
     }
     void set_screen(const Manager& m) { screen_ = &m; }
-    const std::string& errors() const { return errors_; }
-    // What the program wrote on standard error and nobody read yet; never
-    // waits (a program it started may still hold the pipe open).
-    void drain_errors() {
-        if (child_.errors_from_child < 0) return;
-        ::fcntl(child_.errors_from_child, F_SETFL, O_NONBLOCK);
-        char buf[4096];
-        for (;;) {
-            ssize_t r = ::read(child_.errors_from_child, buf, sizeof buf);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
-        }
-        ::close(child_.errors_from_child);
-        child_.errors_from_child = -1;
-    }
+    const std::string& errors() const { return errors_.text(); }
+    void drain_errors() { errors_.drain(); }
 
 private:
     // Waits for something; true when program output arrived.
@@ -124,9 +111,9 @@ private:
             out_at = n;
             fds[n++] = {child_.from_child, POLLIN, 0};
         }
-        if (child_.errors_from_child >= 0) {
+        if (errors_.fd() >= 0) {
             err_at = n;
-            fds[n++] = {child_.errors_from_child, POLLIN, 0};
+            fds[n++] = {errors_.fd(), POLLIN, 0};
         }
         if (for_key) {
             key_at = n;
@@ -136,7 +123,7 @@ private:
         if (rc < 0 && errno == EINTR) return false;
         if (rc <= 0) return false;
         if (fds[0].revents & POLLIN) handle_signals();
-        if (err_at >= 0 && fds[err_at].revents) read_errors();
+        if (err_at >= 0 && fds[err_at].revents) errors_.read_some();
         bool got = false;
         if (out_at >= 0 && fds[out_at].revents) {
             char buf[4096];
@@ -153,17 +140,6 @@ private:
         }
         (void)key_at;
         return got;
-    }
-
-    void read_errors() {
-        char buf[4096];
-        ssize_t r = ::read(child_.errors_from_child, buf, sizeof buf);
-        if (r > 0) {
-            if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
-        } else if (r == 0 || errno != EINTR) {
-            ::close(child_.errors_from_child);
-            child_.errors_from_child = -1;
-        }
     }
 
     void handle_signals() {
@@ -183,7 +159,7 @@ private:
     const Manager* screen_ = nullptr;
     std::string pending_output_;
     bool output_closed_ = false;
-    std::string errors_;
+    ChildErrors errors_;
 };
 
 }  // namespace

@@ -286,7 +286,7 @@ int WebSession::run(const Options& options, int interrupt_fd) {
     if (!child) throw std::runtime_error("cannot start " + options.program);
     to_child_ = child->to_child;
     from_child_ = child->from_child;
-    errors_from_child_ = child->errors_from_child;
+    errors_.emplace(child->errors_from_child);
 
     Manager manager(library_, screens_folder_);
     std::optional<int> interrupted;
@@ -329,11 +329,11 @@ int WebSession::run(const Options& options, int interrupt_fd) {
     if (to_child_ >= 0) ::close(to_child_);
     ::close(from_child_);
     const int status = platform::wait_for_child(child->pid);
-    drain_errors();
+    errors_->drain();
     std::string text = !failure.empty() ? "The screen manager failed: " + failure
                        : interrupted    ? "The screen manager was stopped, and the program with it."
                                         : ending_text(options.program, status);
-    asio::post(io_, [this, text, details = errors_] { end_session(text, details); });
+    asio::post(io_, [this, text, details = errors_->text()] { end_session(text, details); });
     if (!failure.empty()) throw std::runtime_error(failure);
     if (interrupted) return 128 + *interrupted;
     return status;
@@ -369,9 +369,9 @@ bool WebSession::wait(bool for_key, int timeout_ms) {
         out_at = n;
         fds[n++] = {from_child_, POLLIN, 0};
     }
-    if (errors_from_child_ >= 0) {
+    if (errors_->fd() >= 0) {
         err_at = n;
-        fds[n++] = {errors_from_child_, POLLIN, 0};
+        fds[n++] = {errors_->fd(), POLLIN, 0};
     }
     if (interrupt_fd_ >= 0) {
         stop_at = n;
@@ -383,7 +383,7 @@ bool WebSession::wait(bool for_key, int timeout_ms) {
         unsigned char sig = 0;
         if (::read(interrupt_fd_, &sig, 1) == 1) throw Interrupted{sig};
     }
-    if (err_at >= 0 && fds[err_at].revents) read_errors();
+    if (err_at >= 0 && fds[err_at].revents) errors_->read_some();
     bool got = false;
     if (out_at >= 0 && fds[out_at].revents) {
         char buf[4096];
@@ -397,31 +397,6 @@ bool WebSession::wait(bool for_key, int timeout_ms) {
         if (for_key && output_closed_) throw ChildGone{};
     }
     return got;
-}
-
-void WebSession::read_errors() {
-    char buf[4096];
-    ssize_t r = ::read(errors_from_child_, buf, sizeof buf);
-    if (r > 0) {
-        if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
-    } else if (r == 0 || errno != EINTR) {
-        ::close(errors_from_child_);
-        errors_from_child_ = -1;
-    }
-}
-
-void WebSession::drain_errors() {
-    if (errors_from_child_ < 0) return;
-    ::fcntl(errors_from_child_, F_SETFL, O_NONBLOCK);
-    char buf[4096];
-    for (;;) {
-        ssize_t r = ::read(errors_from_child_, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        if (errors_.size() < 65536) errors_.append(buf, static_cast<std::size_t>(r));
-    }
-    ::close(errors_from_child_);
-    errors_from_child_ = -1;
 }
 
 void WebSession::publish(const Manager& screen) {

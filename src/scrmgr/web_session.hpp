@@ -7,6 +7,7 @@
 #pragma once
 
 #include "scrmgr/child_options.hpp"
+#include "scrmgr/face_support.hpp"
 #include "scrmgr/manager.hpp"
 #include "scrmgr/page_frames.hpp"
 #include "scrmgr/screen_library.hpp"
@@ -71,7 +72,7 @@ public:
     int run(const Options& options, int interrupt_fd = -1);
     Key next_key(const Manager& screen) override;
     // What the program wrote on standard error (after run).
-    const std::string& program_errors() const { return errors_; }
+    const std::string& program_errors() const { return errors_ ? errors_->text() : no_errors_; }
 
     // Page side (the io_context's thread).
     void attach(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade);
@@ -98,8 +99,6 @@ private:
     // Program side.
     std::string read_output();
     bool wait(bool for_key, int timeout_ms);
-    void read_errors();
-    void drain_errors();
     void publish(const Manager& screen);
     void notice_printout();
 
@@ -120,11 +119,12 @@ private:
     KeyInbox inbox_;
 
     // Program side.
-    int to_child_ = -1, from_child_ = -1, errors_from_child_ = -1;
+    int to_child_ = -1, from_child_ = -1;
+    std::optional<ChildErrors> errors_;
+    std::string no_errors_;
     int interrupt_fd_ = -1;
     std::string pending_output_;
     bool output_closed_ = false;
-    std::string errors_;
     std::uintmax_t printout_size_ = 0;
 
     // Page side.
