@@ -227,3 +227,59 @@ TEST_F(DrawChart, MissingOrFailingGraphProgramIsReportedAndTheLoopGoesOn) {
 }
 
 }  // namespace
+
+// A worksheet never lands on a file of the programs; another existing file
+// is replaced only after "replace? Y/N" is answered Y.
+TEST_F(SaveWorksheet, OwnFilesAreRefusedAndAnotherFileIsReplacedOnlyWhenConfirmed) {
+    const std::string old_bytes = "someone's file\r\n";
+    for (const char* own : {"COMPANY.DAT", "company.est", "COMPANY.DBK", "DECFOR.OTH", "decfor.txt", "G.TMP", "G1.SVG",
+                            "G1.HSD", "PLANNER.LCK", "COMPANY.DAT.mine"}) {
+        std::ofstream(own, std::ios::binary) << old_bytes;
+        Screen s({"RET", own});
+        save_worksheet(s.ch, chart_of(1, 3));
+        EXPECT_EQ(s.commands(), then(ask_name, {"CLOSE", "RESTORE",
+                                                "MESSAGE," + std::string(own) +
+                                                    " is a file of the planner: the worksheet was not saved"}));
+        EXPECT_EQ(read_file(own), old_bytes) << own;
+        fs::remove(own);
+    }
+    const std::vector<std::string> question = {"MESSAGE,SALES.WKS exists: replace? Y/N", "OPEN,ASKYN.AID",
+                                               "INPUT,YESNO,RC", "CLOSE", "MESSAGE, "};
+    struct Case {
+        std::vector<std::string> answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{{"RET", "Y"}, true}, Case{{"RET", "y"}, true}, Case{{"RET", "N"}, false},
+                          Case{{"RET", " "}, false}, Case{{"ESC"}, false}}) {
+        SCOPED_TRACE(c.answer.back());
+        std::ofstream("SALES.WKS", std::ios::binary) << old_bytes;
+        std::vector<std::string> replies{"RET", "SALES.WKS"};
+        replies.insert(replies.end(), c.answer.begin(), c.answer.end());
+        Screen s(replies);
+        save_worksheet(s.ch, chart_of(1, 3));
+        EXPECT_EQ(s.commands(),
+                  then(then(ask_name, question),
+                       {"CLOSE", "RESTORE",
+                        c.replaced ? "MESSAGE,Worksheet saved as SALES.WKS"
+                                   : "MESSAGE,SALES.WKS was kept as it was: the worksheet was not saved"}));
+        EXPECT_EQ(read_file("SALES.WKS"), c.replaced ? worksheet_text(chart_of(1, 3)) : old_bytes);
+    }
+}
+
+// A graph program that came with the data folder is not run, even with the
+// current folder on PATH, unless the setting names it.
+TEST_F(DrawChart, AGraphProgramInTheDataFolderRunsOnlyWhenTheSettingNamesIt) {
+    std::ofstream("HSGRUN.EXE") << "#!/bin/sh\ntouch RAN\n";
+    fs::permissions("HSGRUN.EXE", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    test_support::ScopedEnv dot_first("PATH", ".:" + dir().string() + ":" + path);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named by SUITE_GRAPH_PROGRAM" : "not named");
+        if (named) ::setenv("SUITE_GRAPH_PROGRAM", (dir() / "HSGRUN.EXE").c_str(), 1);
+        write_chart_data(chart_of(1, 2), {});
+        Screen s;
+        int code = 3;
+        draw_chart(s.ch, code);
+        EXPECT_EQ(fs::exists("RAN"), named);
+    }
+}

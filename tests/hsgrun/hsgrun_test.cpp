@@ -293,3 +293,88 @@ TEST_F(Render, InteractiveWithoutTerminalNeverWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// TITLE and the first legend of a graph file replaced by hostile text.
+std::string with_hostile_texts(std::string hsd, const std::string& text) {
+    const auto title = hsd.find("TITLE=");
+    hsd.replace(title + 6, hsd.find('\r', title) - title - 6, text);
+    const auto legend = hsd.find("#1 ");
+    hsd.replace(legend + 3, 9, text.substr(0, 9));
+    return hsd;
+}
+
+// ESC sequences, a raw CSI (0x9B), an OSC in UTF-8 (0xC2 0x9D), markup.
+const std::string hostile = std::string("\x1b[2J\x9b" "31m\xc2\x9d]0;x\x07<b>&amp;\"q'", 25);
+
+bool printable_utf8(const std::string& text, std::string& why) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // gnuplot's own page feed starts a text picture.
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') || c == 0x7f) {
+            why = "control byte " + std::to_string(c) + " at " + std::to_string(i);
+            return false;
+        }
+        // U+0080..U+009F, the C1 controls, in UTF-8; a lone 0x80..0xFF is no UTF-8 at all.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            why = "C1 control at " + std::to_string(i);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Render, HostileTextsBecomePrintableCharactersInTheImagesAndOnTheTerminal) {
+    const std::string hsd = with_hostile_texts(fixture("LINES.HSD"), hostile);
+    ASSERT_EQ(run(hsd), 0) << read_file(dir_ / "stderr.txt");
+    const std::string svg = read_file(dir_ / "G1.SVG");
+    std::string why;
+    EXPECT_TRUE(printable_utf8(svg, why)) << "G1.SVG: " << why;
+    EXPECT_EQ(std::system(("python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' '" +
+                           (dir_ / "G1.SVG").string() + "'")
+                              .c_str()),
+              0)
+        << "G1.SVG is not well-formed XML";
+    // The glyphs stand for the bytes: ESC as a left arrow, 0x9B as a cent sign.
+    EXPECT_THAT(svg, HasSubstr("\xE2\x86\x90[2J\xC2\xA2" "31m"));
+    EXPECT_THAT(svg, HasSubstr("&lt;b>&amp;amp;"));
+
+    // The terminal chart: gnuplot's text picture of the same script.
+    GraphFile g;
+    ASSERT_FALSE(parse_graph_file(hsd, g));
+    const fs::path script = dir_ / "dumb.gp", picture = dir_ / "dumb.txt";
+    std::ofstream(script) << gnuplot_script(g, "set terminal dumb size 100,30", picture.string());
+    ASSERT_EQ(std::system(("gnuplot '" + script.string() + "' 2>/dev/null").c_str()), 0);
+    const std::string shown = read_file(picture);
+    EXPECT_THAT(shown, HasSubstr("31m"));
+    EXPECT_TRUE(printable_utf8(shown, why)) << "terminal chart: " << why;
+}
+
+TEST_F(Render, ALinkPlantedWhereTheOldTemporariesWereIsNotWrittenThrough) {
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "victim's own bytes";
+    for (const char* planted : {".G1.SVG.tmp", ".G1.PNG.tmp"}) fs::create_symlink(victim, dir_ / planted);
+    ASSERT_EQ(run(fixture("LINES.HSD")), 0) << read_file(dir_ / "stderr.txt");
+    EXPECT_EQ(read_file(victim), "victim's own bytes");
+    EXPECT_TRUE(read_file(dir_ / "G1.SVG").find("</svg>") != std::string::npos);
+}
+
+// A full disk: gnuplot's writes fail (EFBIG under a file-size limit with
+// SIGXFSZ ignored, as ENOSPC would) and gnuplot still ends with status 0.
+TEST_F(Render, ImagesThatCannotBeWrittenWholeLeaveTheOldOnesAndFail) {
+    std::ofstream(dir_ / "G1.HSD", std::ios::binary) << fixture("LINES.HSD");
+    std::ofstream(dir_ / "G1.SVG") << "old svg";
+    std::ofstream(dir_ / "G1.PNG") << "old png";
+    const std::string command = "cd '" + dir_.string() + "' && trap '' XFSZ && ulimit -f 8 && env -u SUITE_SCREEN '" +
+                                HSGRUN_PROGRAM + "' G1.HSG ,L=TRAVONAL.LBR < /dev/null > stdout.txt 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << read_file(dir_ / "stderr.txt");
+    EXPECT_EQ(read_file(dir_ / "G1.SVG"), "old svg");
+    EXPECT_EQ(read_file(dir_ / "G1.PNG"), "old png");
+    EXPECT_THAT(read_file(dir_ / "stderr.txt"), HasSubstr("the old G1.SVG is kept"));
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path() << " left behind";
+}

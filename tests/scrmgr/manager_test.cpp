@@ -97,6 +97,21 @@ TEST_F(ManagerTest, DrawsLayoutFieldsAndCodePageTexts) {
     EXPECT_EQ(manager.render().line(25), "");
 }
 
+// Names from the data files reach the screen as code-page-437 glyphs only:
+// an ESC, a raw CSI (0x9B), an OSC in UTF-8 (0xC2 0x9D) never as controls.
+TEST_F(ManagerTest, ControlBytesInTextsAreDrawnAsTheirGlyphs) {
+    run("USE,MAIN.AID");
+    run("DISPLAY,NAME,=\x1b[2J\x9b" "1m");
+    run("MESSAGE,\xc2\x9d]0;x\x07<&\"'");
+    const scrmgr::Canvas screen = manager.render();
+    EXPECT_EQ(screen.line(6), "  \u2190[2J\u00a2" "1m");
+    EXPECT_EQ(screen.line(25), "\u252c\u00a5]0;x\u2022<&\"'");
+    for (int row = 1; row <= scrmgr::screen_rows; ++row)
+        for (int col = 1; col <= scrmgr::screen_cols; ++col)
+            for (unsigned char c : screen.at(row, col).glyph)
+                ASSERT_TRUE(c >= 0x20 && c != 0x7f) << "control byte " << int(c) << " at " << row << "," << col;
+}
+
 TEST_F(ManagerTest, WindowsOpenOverTheScreenAndClose) {
     run("USE,MAIN.AID");
     run("OPEN,BOX.AID,2,1");

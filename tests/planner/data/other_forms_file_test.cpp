@@ -1,4 +1,9 @@
 // DECFOR.OTH: record layouts of the nine codes and the whole-file changes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
 #include "forms_file_fixture.hpp"
 #include "planner/data/other_forms_catalogue.hpp"
 #include "planner/data/other_forms_file.hpp"
@@ -204,6 +209,35 @@ TEST(FormsCount, ReadsAWholeNumberOfAtLeastOneOrSaysWhatIsWrong) {
         EXPECT_TRUE(n.problem.starts_with(c.problem)) << c.field << ": " << n.problem;
         EXPECT_EQ(n.problem.empty(), c.last.has_value()) << c.field;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs adding forms to one file at once: each add reads the file,
+// changes it and writes it back, so without a lock one program's forms
+// vanish under the other's write.
+TEST_F(FormsFileTest, FormsAddedByTwoProcessesAtOnceAreAllKept) {
+    store({count_record(1)});
+    constexpr int per_process = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            for (int i = 0; i < per_process; ++i) append_form_record(name, "H3 " + std::to_string(c) + " " + std::to_string(i));
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(open_forms_file(name), 1 + 2 * per_process);
+    std::set<std::string> forms;
+    for (int n = 2; n <= 1 + 2 * per_process; ++n) forms.insert(read_form_record(name, n));
+    EXPECT_EQ(forms.size(), 2u * per_process) << "a form was lost or written twice";
 }
 
 }  // namespace
