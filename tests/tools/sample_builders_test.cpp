@@ -15,6 +15,7 @@
 #include "forms_layouts.hpp"
 #include "forms_source.hpp"
 #include "history_source.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace {
 
@@ -193,8 +194,8 @@ TEST(HistoryBuilder, GrowsSeriesPeriodByPeriodAndKeepsRunningTotals) {
 
 // mksample checks every description before it writes anything.
 TEST(Mksample, WritesNothingWhenADescriptionIsFaulty) {
-    const fs::path work = fs::temp_directory_path() / ("mksample_test_" + std::to_string(::getpid()));
-    fs::remove_all(work);
+    const test_support::TempFolder folder(test_support::TempFolder::Enter::no);
+    const fs::path& work = folder.path();
     fs::create_directories(work / "src");
     for (const char* name : {"company.desc", "forms.desc", "future.desc", "history.desc", "estimates.desc"})
         fs::copy_file(fs::path(SAMPLE_SOURCE_DIR) / name, work / "src" / name);
@@ -207,7 +208,6 @@ TEST(Mksample, WritesNothingWhenADescriptionIsFaulty) {
     std::ifstream err(work / "err");
     std::string message((std::istreambuf_iterator<char>(err)), {});
     EXPECT_NE(message.find("future.desc line"), std::string::npos) << message;
-    fs::remove_all(work);
 }
 
 }  // namespace

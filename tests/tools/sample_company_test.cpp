@@ -22,6 +22,7 @@
 #include "forms_layouts.hpp"
 #include "planner/data/company_data.hpp"
 #include "planner/data/company_file.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace {
 
@@ -225,8 +226,8 @@ TEST(CompanyDataDump, PrintsEveryNamedItemWithIndicesAndTheCarriedRecords) {
 }
 
 TEST(CompanyDataDump, ReportsAShortFileAndAMissingOne) {
-    const fs::path dir = fs::temp_directory_path() / ("companydata_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder folder(test_support::TempFolder::Enter::no);
+    const fs::path& dir = folder.path();
     {
         std::ofstream(dir / "SHORT.DAT", std::ios::binary) << sample_file("COMPANY.DAT").substr(0, 100 * 48);
     }
@@ -237,7 +238,6 @@ TEST(CompanyDataDump, ReportsAShortFileAndAMissingOne) {
         EXPECT_NE(out.find(name), std::string::npos) << out;
         EXPECT_EQ(out.find(" = "), std::string::npos) << "nothing printed from a bad file";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "planner/data/other_forms_catalogue.hpp"
 #include "scrmgr/screen_library.hpp"
 #include "test_support/company.hpp"
+#include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -83,11 +84,7 @@ std::string without_comments(const std::string& text) {
 
 class RunFolder {
 public:
-    explicit RunFolder(const std::string& name) : root_(fs::temp_directory_path() / ("planner_screens_" + name + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data");
-    }
-    ~RunFolder() { fs::remove_all(root_); }
+    RunFolder() { fs::create_directories(root_ / "data"); }
     fs::path data() const { return root_ / "data"; }
     fs::path root() const { return root_; }
 
@@ -122,7 +119,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    test_support::TempFolder folder_{test_support::TempFolder::Enter::no};
+    const fs::path& root_ = folder_.path();
 };
 
 // ---------------------------------------------------------------- replay
@@ -381,7 +379,7 @@ TEST(PlannerScreens, ScriptedRunsFindEveryScreenFieldAndRoomForEveryValue) {
     std::vector<std::string> problems;
     std::set<std::string> named;
     for (const Tour& t : tours) {
-        RunFolder folder(std::string(t.replies).substr(0, std::string(t.replies).find('.')));
+        RunFolder folder;
         if (t.with_sample) folder.copy_sample();
         if (t.remove) fs::remove(folder.data() / t.remove);
         if (t.bad_forms) std::ofstream(folder.data() / "DECFOR.OTH", std::ios::binary) << t.bad_forms;
