@@ -11,11 +11,11 @@ namespace test_support {
 // The description of each file of a company (company.desc, estimates.desc,
 // forms.desc, future.desc, history.desc); a file left empty is not written.
 struct CompanyDescription {
-    std::string company;    // COMPANY.DAT
-    std::string estimates;  // COMPANY.EST
-    std::string forms;      // DECFOR.TXT
-    std::string future;     // DECFOR.FUT
-    std::string history;    // COMPANY.DBK
+    std::string company{};    // COMPANY.DAT
+    std::string estimates{};  // COMPANY.EST
+    std::string forms{};      // DECFOR.TXT
+    std::string future{};     // DECFOR.FUT
+    std::string history{};    // COMPANY.DBK
 };
 
 // Writes the described files into `folder` under their DOS names. A mistake
