@@ -1,7 +1,6 @@
 // TRAVONAL: charts and value tables of a company's last twelve periods.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "channel/channel.hpp"
 #include "grapher/graph_main.hpp"
@@ -34,11 +33,11 @@ const platform::ProgramUsage usage{
 
 int main(int argc, char** argv) {
     const platform::CommandLineResult command_line =
-        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+        platform::read_command_line(argc, argv, usage, stdout, stderr);
     if (!command_line.line) return command_line.exit_status;
     if (!command_line.line->operands.empty()) {
-        std::cerr << "TRAVONAL: unexpected argument " << command_line.line->operands.front() << "\n"
-                  << platform::usage_text(usage);
+        std::fprintf(stderr, "TRAVONAL: unexpected argument %s\n%s", command_line.line->operands.front().c_str(),
+                     platform::usage_text(usage).c_str());
         return 2;
     }
     // Started at a terminal: run under the screen manager instead of

@@ -1,5 +1,5 @@
 // HSGRUN.EXE: draws the graph data file that TRAVONAL hands over.
-#include <iostream>
+#include <cstdio>
 #include <vector>
 
 #include "hsgrun/render.hpp"
@@ -23,7 +23,7 @@ const platform::ProgramUsage usage{
 
 int main(int argc, char** argv) {
     const platform::CommandLineResult command_line =
-        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+        platform::read_command_line(argc, argv, usage, stdout, stderr);
     if (!command_line.line) return command_line.exit_status;
     // The program itself sees only the operands, as TRAVONAL passes them.
     std::vector<char*> args{argv[0]};

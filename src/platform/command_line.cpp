@@ -1,5 +1,7 @@
 #include "platform/command_line.hpp"
 
+#include <cstdio>
+
 #include <algorithm>
 
 #ifndef SUITE_VERSION
@@ -53,12 +55,16 @@ std::string usage_text(const ProgramUsage& usage) {
 
 std::string_view suite_version() { return SUITE_VERSION; }
 
-CommandLineResult read_command_line(int argc, const char* const* argv, const ProgramUsage& usage, std::ostream& out,
-                                    std::ostream& err, bool options_before_operands_only) {
+namespace {
+
+// `write(to_error, text)` says what --help, --version or a usage error print.
+template <class Write>
+CommandLineResult read_with(int argc, const char* const* argv, const ProgramUsage& usage, Write write,
+                            bool options_before_operands_only) {
     CommandLine line;
     bool options_done = false;
     auto refuse = [&](const std::string& why) {
-        err << usage.program << ": " << why << "\n" << usage_text(usage);
+        write(true, std::string(usage.program) + ": " + why + "\n" + usage_text(usage));
         return CommandLineResult{std::nullopt, 2};
     };
     for (int i = 1; i < argc; ++i) {
@@ -82,11 +88,11 @@ CommandLineResult read_command_line(int argc, const char* const* argv, const Pro
         const OptionInfo* o = find_option(usage, name);
         if (o == nullptr) return refuse("unknown option " + name);
         if (o == &help_option) {
-            out << usage_text(usage);
+            write(false, usage_text(usage));
             return CommandLineResult{std::nullopt, 0};
         }
         if (o == &version_option) {
-            out << usage.program << " " << suite_version() << "\n";
+            write(false, std::string(usage.program) + " " + std::string(suite_version()) + "\n");
             return CommandLineResult{std::nullopt, 0};
         }
         if (o->value.empty()) {
@@ -101,6 +107,23 @@ CommandLineResult read_command_line(int argc, const char* const* argv, const Pro
         }
     }
     return CommandLineResult{std::move(line), 0};
+}
+
+}  // namespace
+
+CommandLineResult read_command_line(int argc, const char* const* argv, const ProgramUsage& usage, std::ostream& out,
+                                    std::ostream& err, bool options_before_operands_only) {
+    return read_with(
+        argc, argv, usage, [&](bool to_error, const std::string& text) { (to_error ? err : out) << text; },
+        options_before_operands_only);
+}
+
+CommandLineResult read_command_line(int argc, const char* const* argv, const ProgramUsage& usage, std::FILE* out,
+                                    std::FILE* err, bool options_before_operands_only) {
+    return read_with(
+        argc, argv, usage,
+        [&](bool to_error, const std::string& text) { std::fputs(text.c_str(), to_error ? err : out); },
+        options_before_operands_only);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // error and ends with 2, before anything else happens.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -49,6 +50,10 @@ struct CommandLineResult {
 // `options_before_operands_only` is set (a program handed its own arguments).
 CommandLineResult read_command_line(int argc, const char* const* argv, const ProgramUsage& usage, std::ostream& out,
                                     std::ostream& err, bool options_before_operands_only = false);
+// The same printing through C streams: a program that uses no C++ stream
+// starts without setting up the C++ stream library (less memory, quicker).
+CommandLineResult read_command_line(int argc, const char* const* argv, const ProgramUsage& usage, std::FILE* out,
+                                    std::FILE* err, bool options_before_operands_only = false);
 
 std::string usage_text(const ProgramUsage& usage);
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <regex>
+#include <optional>
 #include <thread>
 
 #include "platform/fault_injection.hpp"
@@ -356,15 +356,45 @@ fs::path folder_of(std::string_view dos_name) {
     return path->parent_path();
 }
 
+namespace {
+
+// The digits that end `text` (none when it does not end in a digit).
+std::string_view trailing_digits(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[text.size() - 1 - n] >= '0' && text[text.size() - 1 - n] <= '9') ++n;
+    return text.substr(text.size() - n);
+}
+
+// The process number in the name of a temporary of ours, ".NAME.PID.N.tmp"
+// (PID of 1 to 9 digits, NAME not empty and on one line), read from the
+// right; nullopt for any other name. (Not a regular expression: those set
+// up the C++ locale, a third of a program's memory.)
+std::optional<pid_t> temporary_owner(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(".tmp")) return std::nullopt;
+    std::string_view rest = name.substr(1, name.size() - 5);
+    const std::string_view number = trailing_digits(rest);
+    if (number.empty() || number.size() + 1 > rest.size() || rest[rest.size() - number.size() - 1] != '.')
+        return std::nullopt;
+    rest.remove_suffix(number.size() + 1);
+    const std::string_view pid = trailing_digits(rest);
+    if (pid.empty() || pid.size() > 9 || pid.size() + 1 > rest.size() || rest[rest.size() - pid.size() - 1] != '.')
+        return std::nullopt;
+    rest.remove_suffix(pid.size() + 1);
+    if (rest.empty() || rest.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+    pid_t value = 0;
+    for (char c : pid) value = value * 10 + (c - '0');
+    return value;
+}
+
+}  // namespace
+
 int remove_stale_temporaries(const fs::path& folder) {
-    static const std::regex ours(R"(\..+\.([0-9]{1,9})\.[0-9]+\.tmp)");
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::smatch m;
-        if (!std::regex_match(name, m, ours)) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(m[1].str()));
+        const std::optional<pid_t> owner = temporary_owner(it->path().filename().native());
+        if (!owner) continue;
+        const pid_t pid = *owner;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;

@@ -1,6 +1,9 @@
 #include "platform/files.hpp"
+#include "platform/safe_files.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +157,30 @@ TEST_F(FilesTest, ReplacingALinkedFileKeepsTheLink) {
     platform::replace_file_atomically("COMPANY.DAT", "new");
     EXPECT_TRUE(fs::is_symlink("COMPANY.DAT"));
     EXPECT_EQ(TempFolder::read("shared/COMPANY.DAT"), "new");
+}
+
+TEST_F(FilesTest, OnlyOurTemporariesOfEndedProgramsAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);  // a program that has ended
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".COMPANY.DAT." + dead + ".0.tmp", true},
+        {".A.B." + dead + ".12.tmp", true},
+        {".COMPANY.DAT." + alive + ".0.tmp", false},
+        {"COMPANY.DAT." + dead + ".0.tmp", false},
+        {".." + dead + ".0.tmp", false},
+        {".X." + dead + ".tmp", false},
+        {".X." + dead + ".0.TMP", false},
+        {".X.1234567890.0.tmp", false},
+        {".X." + dead + "a.0.tmp", false},
+        {".X\nY." + dead + ".0.tmp", false},
+    };
+    for (const Case& c : cases) TempFolder::write(c.name, "x");
+    EXPECT_EQ(platform::remove_stale_temporaries("."), 2);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
 }

@@ -1,13 +1,13 @@
 // cashplan: the cash-flow planner.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "channel/channel.hpp"
 #include "planner/app/class_summary.hpp"
 #include "planner/app/session.hpp"
 #include "planner/app/view_export.hpp"
 #include "planner/app/startup.hpp"
+#include "platform/c_stream.hpp"
 #include "platform/command_line.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
@@ -40,7 +40,7 @@ const platform::ProgramUsage usage{
 };
 
 int refuse(const std::string& why) {
-    std::cerr << "cashplan: " << why << "\n" << platform::usage_text(usage);
+    std::fprintf(stderr, "cashplan: %s\n%s", why.c_str(), platform::usage_text(usage).c_str());
     return 2;
 }
 
@@ -54,11 +54,13 @@ int run_instructor_tool(const platform::CommandLine& line) {
         if (line.operands.empty()) return refuse("--summary needs at least one FOLDER");
         const auto format = csv ? planner::SummaryFormat::csv
                                 : json ? planner::SummaryFormat::json : planner::SummaryFormat::table;
-        return planner::run_summary(line.operands, format, std::cout);
+        platform::CFileStream out(stdout);
+        return planner::run_summary(line.operands, format, out);
     }
     if (line.has("--export")) {
         if (!csv || json || line.operands.size() != 1) return refuse("--export FOLDER needs --csv DIR");
-        return planner::run_export(*line.value("--export"), line.operands.front(), std::cerr);
+        platform::CFileStream err(stderr);
+        return planner::run_export(*line.value("--export"), line.operands.front(), err);
     }
     return refuse("--csv and --json go with --summary or --export");
 }
@@ -67,7 +69,7 @@ int run_instructor_tool(const platform::CommandLine& line) {
 
 int main(int argc, char** argv) {
     const platform::CommandLineResult command_line =
-        platform::read_command_line(argc, argv, usage, std::cout, std::cerr);
+        platform::read_command_line(argc, argv, usage, stdout, stderr);
     if (!command_line.line) return command_line.exit_status;
     const platform::CommandLine& line = *command_line.line;
     if (line.has("--summary") || line.has("--export") || line.has("--csv") || line.has("--json"))
