@@ -49,22 +49,62 @@ bool usable_file_part(std::string_view name) {
     return true;
 }
 
+// An entry found for a name, and its status (following links) when it has one.
+struct FoundEntry {
+    std::string name;
+    std::optional<struct stat> status;
+};
+
+std::optional<struct stat> status_of(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return st;
+}
+
 // The existing entry of `folder` whose name matches `name` ignoring case;
 // the exact spelling wins, then the upper-case one, then the first in order,
 // so the choice never depends on the order of the directory.
-std::optional<std::string> find_ignoring_case(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    if (fs::exists(folder / name, ec)) return name;
+std::optional<FoundEntry> find_ignoring_case(const fs::path& folder, const std::string& name) {
+    if (auto st = status_of(folder / name)) return FoundEntry{name, st};
     std::vector<std::string> matches;
+    std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (same_ignoring_case(entry, name)) matches.push_back(entry);
     }
     if (matches.empty()) return std::nullopt;
     const std::string up = upper(name);
-    if (std::find(matches.begin(), matches.end(), up) != matches.end()) return up;
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+    std::string found = matches.front();
+    if (std::find(matches.begin(), matches.end(), up) != matches.end()) {
+        found = up;
+    } else {
+        std::sort(matches.begin(), matches.end());
+        found = matches.front();
+    }
+    return FoundEntry{found, status_of(folder / found)};
+}
+
+// Where a DOS name points, and the status of what is there (none for a new
+// file): one look at the folder serves both.
+struct Resolved {
+    fs::path path;
+    std::optional<struct stat> status;
+};
+
+std::optional<Resolved> resolve_with_status(std::string_view dos_name) {
+    std::string name = shown_name(dos_name);
+    fs::path folder;
+    if (name.size() >= 2 && name[1] == ':') {
+        auto mapped = drive_folder(name[0]);
+        if (!mapped) return std::nullopt;
+        folder = *mapped;
+        name = shown_name(std::string_view(name).substr(2));
+    }
+    if (!usable_file_part(name)) return std::nullopt;
+    const fs::path search = folder.empty() ? fs::path(".") : folder;
+    std::optional<FoundEntry> found = find_ignoring_case(search, name);
+    if (!found) found = FoundEntry{upper(name), std::nullopt};
+    return Resolved{folder.empty() ? fs::path(found->name) : folder / found->name, found->status};
 }
 
 fs::path resolve_or_throw(std::string_view dos_name) {
@@ -78,24 +118,14 @@ std::string errno_text(int err) { return std::strerror(err); }
 }  // namespace
 
 std::optional<fs::path> resolve_dos_name(std::string_view dos_name) {
-    std::string name = shown_name(dos_name);
-    fs::path folder;
-    if (name.size() >= 2 && name[1] == ':') {
-        auto mapped = drive_folder(name[0]);
-        if (!mapped) return std::nullopt;
-        folder = *mapped;
-        name = shown_name(std::string_view(name).substr(2));
-    }
-    if (!usable_file_part(name)) return std::nullopt;
-    const fs::path search = folder.empty() ? fs::path(".") : folder;
-    const std::string found = find_ignoring_case(search, name).value_or(upper(name));
-    return folder.empty() ? fs::path(found) : folder / found;
+    auto resolved = resolve_with_status(dos_name);
+    if (!resolved) return std::nullopt;
+    return std::move(resolved->path);
 }
 
 bool file_exists(std::string_view dos_name) {
-    const auto path = resolve_dos_name(dos_name);
-    std::error_code ec;
-    return path && fs::is_regular_file(*path, ec);
+    const auto resolved = resolve_with_status(dos_name);
+    return resolved && resolved->status && S_ISREG(resolved->status->st_mode);
 }
 
 bool delete_file(std::string_view dos_name) {
@@ -108,20 +138,14 @@ bool delete_file(std::string_view dos_name) {
     return true;
 }
 
-namespace {
-// Opening a folder for reading succeeds on Linux and then reads nothing;
-// refuse it instead of taking it for an empty file.
-void require_regular_file(const fs::path& path, std::string_view dos_name) {
-    std::error_code ec;
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
-        throw FileError(shown_name(dos_name) + ": not a regular file");
-}
-}  // namespace
-
 fs::path path_to_read(std::string_view dos_name) {
-    fs::path path = resolve_or_throw(dos_name);
-    require_regular_file(path, dos_name);
-    return path;
+    auto resolved = resolve_with_status(dos_name);
+    if (!resolved) throw FileError(shown_name(dos_name) + ": not a usable file name or drive");
+    // Opening a folder for reading succeeds on Linux and then reads nothing;
+    // refuse it instead of taking it for an empty file.
+    if (resolved->status && !S_ISREG(resolved->status->st_mode))
+        throw FileError(shown_name(dos_name) + ": not a regular file");
+    return std::move(resolved->path);
 }
 
 std::string read_whole_file(std::string_view dos_name) {

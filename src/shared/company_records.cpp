@@ -9,14 +9,19 @@ namespace shared {
 
 void read_company_records(std::string_view file_name, std::span<CompanyRecord> records) {
     const platform::BinaryRecordFile file(file_name);
-    if (file.record_count() < records.size())
-        throw platform::FileError(file.display_name() + ": the company data file is too short: " +
-                                  std::to_string(file.bytes().size()) + " bytes, at least " +
+    company_records_from_bytes(file.display_name(), file.bytes(), records);
+}
+
+void company_records_from_bytes(std::string_view shown_name, std::string_view bytes,
+                                std::span<CompanyRecord> records) {
+    if (bytes.size() / company_record_bytes < records.size())
+        throw platform::FileError(std::string(shown_name) + ": the company data file is too short: " +
+                                  std::to_string(bytes.size()) + " bytes, at least " +
                                   std::to_string(records.size()) + " records of 48 bytes (" +
                                   std::to_string(records.size() * company_record_bytes) + " bytes) are needed");
-    for (std::size_t n = 1; n <= records.size(); ++n) {
-        const std::string_view bytes = file.record(n);
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(records[n - 1].data()));
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const std::string_view record = bytes.substr(n * company_record_bytes, company_record_bytes);
+        std::copy(record.begin(), record.end(), reinterpret_cast<char*>(records[n].data()));
     }
 }
 

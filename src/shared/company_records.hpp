@@ -17,6 +17,9 @@ using CompanyRecord = std::array<unsigned char, company_record_bytes>;
 // index 0). Throws platform::FileError naming the file when it cannot be
 // read or holds fewer records; `records` is then left untouched.
 void read_company_records(std::string_view file_name, std::span<CompanyRecord> records);
+// The same from the file's bytes already read (`shown_name` for messages).
+void company_records_from_bytes(std::string_view shown_name, std::string_view bytes,
+                                std::span<CompanyRecord> records);
 
 // A double or a blank-padded text inside a record.
 double record_value(const CompanyRecord& record, std::size_t index0);

@@ -85,7 +85,8 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
     // Read into a scratch table first so that a bad file leaves the model as it was.
     static_assert(std::is_trivially_copyable_v<RawRecord>);
     Table<RawRecord, company_record_count> raw;
-    shared::read_company_records(file_name, {raw.begin(), raw.end()});
+    std::string bytes = platform::read_whole_file(file_name);  // once: the save splices onto these bytes
+    shared::company_records_from_bytes(shared::trim_blanks(file_name), bytes, {raw.begin(), raw.end()});
     for (int n : layout::unread_records) raw(n).fill(0);
     UsableValueCheck check{raw, company, shared::trim_blanks(file_name)};
     layout::map_saved_values(check, company);
@@ -93,7 +94,7 @@ void load_company_data(std::string_view file_name, CompanyData& company) {
 
     company.raw = raw;
     company.loaded_identity = platform::identity_of(file_name);
-    company.loaded_bytes = platform::read_whole_file(file_name);
+    company.loaded_bytes = std::move(bytes);
     take_name_fields(company, shared::company_name_fields(records_of(company, 10)));
     company.report_subtitle = shared::record_text<44>(company.raw(6), 0);
     company.company_title = shared::record_text<44>(company.raw(271), 0);
