@@ -35,6 +35,8 @@ namespace {
 // A page sends keys and clicks only; anything longer is not one of ours.
 constexpr std::size_t max_page_message = 512;
 constexpr std::size_t max_chart_request = 4096;
+// One participant has a tab or two open; more are refused, not queued.
+constexpr std::size_t max_pages = 8;
 
 const std::set<std::string>& page_key_names() {
     static const std::set<std::string> names = {"ESC", "RET", "TAB", "BAT", "PGU", "PGD", "HOM", "END", "UPA", "DNA",
@@ -431,7 +433,7 @@ std::string WebSession::hello() const {
 }
 
 void WebSession::attach(beast::tcp_stream stream, http::request<http::string_body> upgrade) {
-    if (ended_) {
+    if (ended_ || pages_.size() >= max_pages) {
         beast::error_code ec;
         stream.socket().close(ec);
         return;

@@ -209,6 +209,14 @@ def planner_run(work):
         keys(driver, Keys.ESCAPE)
         wait_until(lambda: "Choose the area" not in "".join(screen_lines(driver)), "the input menu", driver)
 
+        # An exchange rate, which the company file keeps.
+        keys(driver, "3")
+        wait_for(driver, "Exchange rates for this period")
+        keys(driver, Keys.TAB, "5", Keys.TAB, Keys.ESCAPE)
+        wait_until(lambda: "Exchange rates for this period" not in "".join(screen_lines(driver)), "the input menu",
+                   driver)
+        wait_for(driver, "INPUT MENU")
+
         # An H3 form of another party.
         keys(driver, "4")
         wait_for(driver, "FORMS INPUT BY OTHER PARTIES")
@@ -258,8 +266,8 @@ def planner_run(work):
         fail("DECFOR.OTH holds no H3 form")
     if struct.pack("<d", 60000.0) not in open(os.path.join(work, "COMPANY.EST"), "rb").read():
         fail("COMPANY.EST does not hold the new estimate 60000")
-    if os.stat(os.path.join(work, "COMPANY.DAT")).st_mtime_ns <= os.stat(os.path.join(SAMPLE, "COMPANY.DAT")).st_mtime_ns:
-        fail("COMPANY.DAT was not saved")
+    if open(os.path.join(work, "COMPANY.DAT"), "rb").read() == open(os.path.join(SAMPLE, "COMPANY.DAT"), "rb").read():
+        fail("COMPANY.DAT does not hold the new exchange rate")
 
 
 def chart_run(work):
