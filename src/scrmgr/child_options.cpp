@@ -58,6 +58,7 @@ std::optional<std::string> path_with_program_folder(const std::string& program) 
 
 std::optional<Options> parse_options(const std::vector<std::string>& argv, std::string& error) {
     Options o;
+    bool listen_given = false;
     std::size_t i = 1;
     auto value_of = [&](const std::string& option) -> std::optional<std::string> {
         if (i + 1 >= argv.size()) {
@@ -87,6 +88,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
             auto v = value_of(a);
             if (!v) return std::nullopt;
             o.listen = *v;
+            listen_given = true;
         } else if (a == "--screens") {
             auto v = value_of(a);
             if (!v) return std::nullopt;
@@ -114,6 +116,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
         o.program = argv[i];
         o.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
         if (auto path = path_with_program_folder(o.program)) o.environment.push_back(*path);
+    }
+    if (listen_given && o.mode != Options::Mode::web) {
+        error = "--listen goes with --web";
+        return std::nullopt;
     }
     if (o.mode == Options::Mode::decode) {
         if (!o.program.empty()) {

@@ -118,6 +118,12 @@ TEST(Options, DrivesModesAndErrors) {
     EXPECT_FALSE(scrmgr::parse_options({"scrmgr", "--script"}, error));
     EXPECT_FALSE(scrmgr::parse_options({"scrmgr"}, error));
     EXPECT_FALSE(scrmgr::parse_options({"scrmgr", "--decode", "prog"}, error));
+    auto web = scrmgr::parse_options({"scrmgr", "--web", "--listen", "0.0.0.0:8080", "prog"}, error);
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->mode, scrmgr::Options::Mode::web);
+    EXPECT_EQ(web->listen, "0.0.0.0:8080");
+    EXPECT_EQ(scrmgr::parse_options({"scrmgr", "--web", "prog"}, error)->listen, "127.0.0.1:0");
+    EXPECT_FALSE(scrmgr::parse_options({"scrmgr", "--listen", "127.0.0.1:80", "prog"}, error));
 }
 
 TEST(Options, ProgramFolderGoesAtTheEndOfPath) {
