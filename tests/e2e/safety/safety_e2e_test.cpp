@@ -351,12 +351,12 @@ TEST_F(SafetyE2E, KilledAtRandomMomentsOfTheSaveAndOfAPrintTheFilesAreOldOrNew) 
     const std::string all_reports = printed.at("PRN");
 
     std::mt19937 random(static_cast<unsigned>(::getpid()));
-    int killed_in_the_middle = 0;
     const int runs = kill_runs();
     for (const bool printing : {false, true}) {
+        int killed_in_the_middle = 0;
         // How long the step takes, to spread the kills over it.
         std::chrono::microseconds span{0};
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run <= runs; ++run) {  // run 0 times the step, unkilled
             SCOPED_TRACE(std::string(printing ? "print" : "save") + " run " + std::to_string(run));
             fs::remove_all(work);
             copy_sample(work);
@@ -377,9 +377,6 @@ TEST_F(SafetyE2E, KilledAtRandomMomentsOfTheSaveAndOfAPrintTheFilesAreOldOrNew) 
 
             const Folder after = snapshot(work, false);
             for (const char* name : {"COMPANY.DAT", "COMPANY.EST"}) {
-                if (printing && run > 0 && after.at(name) != old_files.at(name) && after.at(name) != saved.at(name)) {
-                    // killed during the save that follows the print: still old or new
-                }
                 const std::string& bytes = after.at(name);
                 EXPECT_TRUE(bytes == old_files.at(name) || bytes == saved.at(name)) << name << " is a mixture";
             }
@@ -406,8 +403,8 @@ TEST_F(SafetyE2E, KilledAtRandomMomentsOfTheSaveAndOfAPrintTheFilesAreOldOrNew) 
             EXPECT_EQ(temporaries_in(work), 0) << "a temporary of the killed run is left";
             EXPECT_EQ(snapshot(work, false).at("COMPANY.DAT"), saved.at("COMPANY.DAT"));
         }
+        std::printf("%d kills during the %s: %d of them left temporaries, one file of two saved or part of the "
+                    "reports\n",
+                    runs, printing ? "print" : "quit-save", killed_in_the_middle);
     }
-    RecordProperty("killed_in_the_middle", killed_in_the_middle);
-    std::printf("%d kill runs each of the save and the print; %d left temporaries or part of the reports\n", runs,
-                killed_in_the_middle);
 }
