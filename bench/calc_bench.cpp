@@ -102,7 +102,7 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
     m_large.files.decision_forms.assign("C:DECFOR.TXT");
     m_large.files.future_transactions.assign("C:DECFOR.FUT");
     m_large.files.other_forms.assign("C:DECFOR.OTH");
-    std::vector<double> ratios;
+    std::vector<double> ratios, floor_ratios;
     for (auto _ : state) {
         const auto pairs = bench::paired_ratios(
             10, 1, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m_large)); },
@@ -110,8 +110,19 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
                 for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(planner::calculate_cash_flow(m_small));
             });
         for (double r : pairs) ratios.push_back(10 * r);
+        // The floor's own growth on the same files, for comparison: the
+        // larger file no longer fits the caches.
+        const std::string small_file = (small.path() / "DECFOR.TXT").string();
+        const std::string large_file = (large.path() / "DECFOR.TXT").string();
+        const auto floor_pairs = bench::paired_ratios(
+            10, 1, [&] { benchmark::DoNotOptimize(bench::read_lines_floor(large_file.c_str())); },
+            [&] {
+                for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(bench::read_lines_floor(small_file.c_str()));
+            });
+        for (double r : floor_pairs) floor_ratios.push_back(10 * r);
     }
     bench::report_ratios(state, "x_time", ratios);
+    bench::report_ratios(state, "x_floor_time", floor_ratios);
 }
 
 void BM_CalculateSampleCompany(benchmark::State& state) {

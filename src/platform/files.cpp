@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,33 +56,40 @@ struct FoundEntry {
     std::optional<struct stat> status;
 };
 
-std::optional<struct stat> status_of(const fs::path& path) {
+std::optional<struct stat> status_of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return st;
 }
 
+// `name` inside `folder` ("" for the current folder), as a plain string:
+// a lookup is done on every file access, so it builds no path objects.
+std::string inside(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 // The existing entry of `folder` whose name matches `name` ignoring case;
 // the exact spelling wins, then the upper-case one, then the first in order,
 // so the choice never depends on the order of the directory.
-std::optional<FoundEntry> find_ignoring_case(const fs::path& folder, const std::string& name) {
-    if (auto st = status_of(folder / name)) return FoundEntry{name, st};
+std::optional<FoundEntry> find_ignoring_case(const std::string& folder, const std::string& name) {
+    if (auto st = status_of(inside(folder, name))) return FoundEntry{name, st};
     std::vector<std::string> matches;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (same_ignoring_case(entry, name)) matches.push_back(entry);
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+        ::closedir(dir);
     }
     if (matches.empty()) return std::nullopt;
     const std::string up = upper(name);
-    std::string found = matches.front();
+    std::string found;
     if (std::find(matches.begin(), matches.end(), up) != matches.end()) {
         found = up;
     } else {
         std::sort(matches.begin(), matches.end());
         found = matches.front();
     }
-    return FoundEntry{found, status_of(folder / found)};
+    return FoundEntry{found, status_of(inside(folder, found))};
 }
 
 // Where a DOS name points, and the status of what is there (none for a new
@@ -93,18 +101,17 @@ struct Resolved {
 
 std::optional<Resolved> resolve_with_status(std::string_view dos_name) {
     std::string name = shown_name(dos_name);
-    fs::path folder;
+    std::string folder;
     if (name.size() >= 2 && name[1] == ':') {
         auto mapped = drive_folder(name[0]);
         if (!mapped) return std::nullopt;
-        folder = *mapped;
+        folder = mapped->native();
         name = shown_name(std::string_view(name).substr(2));
     }
     if (!usable_file_part(name)) return std::nullopt;
-    const fs::path search = folder.empty() ? fs::path(".") : folder;
-    std::optional<FoundEntry> found = find_ignoring_case(search, name);
+    std::optional<FoundEntry> found = find_ignoring_case(folder, name);
     if (!found) found = FoundEntry{upper(name), std::nullopt};
-    return Resolved{folder.empty() ? fs::path(found->name) : folder / found->name, found->status};
+    return Resolved{folder.empty() ? fs::path(found->name) : fs::path(folder) / found->name, found->status};
 }
 
 fs::path resolve_or_throw(std::string_view dos_name) {
