@@ -1,17 +1,12 @@
 // TRAVONAL: charts and value tables of a company's last twelve periods.
 #include <cstdio>
-#include <exception>
 
 #include "channel/channel.hpp"
 #include "grapher/graph_main.hpp"
 #include "platform/command_line.hpp"
-#include "platform/files.hpp"
 #include "platform/process.hpp"
-#include "platform/safe_files.hpp"
+#include "shared/program_run.hpp"
 
-// Exit status as for cashplan: 3 when the screen manager went away, 2 for a
-// data file that cannot be used, 4 when another program holds the company
-// folder, 1 for anything else.
 namespace {
 
 const platform::ProgramUsage usage{
@@ -44,25 +39,5 @@ int main(int argc, char** argv) {
     // printing raw commands.
     platform::relaunch_under_screen_manager_if_terminal(argc, argv);
     static grapher::GraphModel model;  // the one model of the run
-    channel::StdioTransport transport;
-    channel::Channel ch(transport);
-    platform::treat_file_size_limit_as_write_error();
-    try {
-        grapher::graph_main(ch, model);
-    } catch (const platform::FolderBusy& e) {
-        std::fprintf(stderr, "TRAVONAL: this company folder is %s: not started\n", e.what());
-        return 4;
-    } catch (const channel::ChannelClosed& e) {
-        std::fprintf(stderr, "TRAVONAL: stopped: %s\n", e.what());
-        return 3;
-    } catch (const platform::FileError& e) {
-        channel::finish_if_open(ch);
-        std::fprintf(stderr, "TRAVONAL: %s\n", e.what());
-        return 2;
-    } catch (const std::exception& e) {
-        channel::finish_if_open(ch);
-        std::fprintf(stderr, "TRAVONAL: internal error: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return shared::run_on_standard_channel("TRAVONAL", [](channel::Channel& ch) { grapher::graph_main(ch, model); });
 }

@@ -9,9 +9,8 @@
 #include "planner/app/startup.hpp"
 #include "platform/c_stream.hpp"
 #include "platform/command_line.hpp"
-#include "platform/files.hpp"
 #include "platform/process.hpp"
-#include "platform/safe_files.hpp"
+#include "shared/program_run.hpp"
 
 namespace {
 
@@ -80,26 +79,8 @@ int main(int argc, char** argv) {
     platform::relaunch_under_screen_manager_if_terminal(argc, argv);
     // The one model of the run: large, so not on the stack.
     static planner::PlannerModel model;
-    channel::StdioTransport transport;
-    channel::Channel ch(transport);
-    platform::treat_file_size_limit_as_write_error();
-    try {
+    return shared::run_on_standard_channel("cashplan", [](channel::Channel& ch) {
         for (const std::string& note : planner::run_planner(model, ch, planner::run_session))
             std::fprintf(stderr, "cashplan: %s\n", note.c_str());
-        return 0;
-    } catch (const platform::FolderBusy& e) {
-        std::fprintf(stderr, "cashplan: this company folder is %s: not started\n", e.what());
-        return 4;
-    } catch (const channel::ChannelClosed& e) {
-        std::fprintf(stderr, "cashplan: stopped: %s\n", e.what());
-        return 3;
-    } catch (const platform::FileError& e) {
-        std::fprintf(stderr, "cashplan: %s\n", e.what());
-        channel::finish_if_open(ch);
-        return 2;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cashplan: stopped on an internal error: %s\n", e.what());
-        channel::finish_if_open(ch);
-        return 1;
-    }
+    });
 }
