@@ -102,7 +102,25 @@ private:
             }
             return send(plain(req, http::status::forbidden, "Forbidden"), false);
         }
+        if (route == Route::printout_pdf && (req.method() == http::verb::get || req.method() == http::verb::head)) {
+            if (std::optional<PrintoutJob> job = server_.session().printout_job()) return send_printout(std::move(req), *job);
+        }
         send(respond(req, route), req.keep_alive());
+    }
+
+    // The PDF tool takes a moment: it runs on the server's worker, and the
+    // pages' keys go on meanwhile.
+    void send_printout(Request req, PrintoutJob job) {
+        asio::post(server_.worker(), [self = shared_from_this(), req = std::move(req), job = std::move(job)]() mutable {
+            std::optional<std::string> pdf = make_printout_pdf(job);
+            Response res = pdf ? make_response(req, http::status::ok, "application/pdf", std::move(*pdf), file_policy)
+                               : plain(req, http::status::internal_server_error, "The printout could not be made into a PDF");
+            if (pdf) res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
+            const bool keep_alive = req.keep_alive();
+            asio::post(self->stream_.get_executor(), [self, res = std::move(res), keep_alive]() mutable {
+                self->send(std::move(res), keep_alive);
+            });
+        });
     }
 
     Response respond(const Request& req, Route route) {
@@ -124,14 +142,7 @@ private:
             if (!body) return plain(req, http::status::not_found, "No chart is shown");
             return make_response(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
         }
-        case Route::printout_pdf: {
-            std::optional<std::string> path = server_.session().printout_pdf();
-            std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
-            if (!body) return plain(req, http::status::not_found, "Nothing was printed");
-            Response res = make_response(req, http::status::ok, "application/pdf", std::move(*body), file_policy);
-            res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
-            return res;
-        }
+        case Route::printout_pdf: return plain(req, http::status::not_found, "Nothing was printed");
         default: return plain(req, http::status::not_found, "Not found");
         }
     }

@@ -6,6 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ public:
     const std::string& token() const { return token_; }
     const PageFiles& files() const { return files_; }
     WebSession& session() { return session_; }
+    boost::asio::thread_pool& worker() { return worker_; }
 
 private:
     void accept();
@@ -59,6 +61,8 @@ private:
     WebSession& session_;
     std::string host_port_;
     bool wildcard_ = false;
+    // Last, so that it is joined before anything it may use goes.
+    boost::asio::thread_pool worker_{1};
 };
 
 }  // namespace scrmgr

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -552,14 +554,30 @@ std::optional<std::string> WebSession::chart_file(const std::string& extension) 
     return path;
 }
 
-std::optional<std::string> WebSession::printout_pdf() {
-    const std::string printout = settings_.private_folder + "/printout.prn";
-    const std::string pdf = settings_.private_folder + "/printout.pdf";
+std::optional<PrintoutJob> WebSession::printout_job() const {
+    PrintoutJob job{settings_.prn2pdf, settings_.private_folder + "/printout.prn", settings_.private_folder};
     std::error_code ec;
-    if (settings_.prn2pdf.empty() || std::filesystem::file_size(printout, ec) == 0 || ec) return std::nullopt;
-    const std::optional<int> status = platform::run_program_detached(settings_.prn2pdf, {printout, pdf}, true);
-    if (!status || *status != 0) return std::nullopt;
-    return pdf;
+    if (job.tool.empty() || std::filesystem::file_size(job.printout, ec) == 0 || ec) return std::nullopt;
+    return job;
+}
+
+std::optional<std::string> make_printout_pdf(const PrintoutJob& job) {
+    // A name of its own for every download, so two at once do not meet.
+    std::string pdf = job.folder + "/printout-XXXXXX.pdf";
+    const int fd = ::mkstemps(pdf.data(), 4);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> bytes;
+    const std::optional<int> status = platform::run_program_detached(job.tool, {job.printout, pdf}, true);
+    if (status && *status == 0) {
+        std::ifstream in(pdf, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in) bytes = text.str();
+    }
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    return bytes;
 }
 
 void WebSession::end_session(std::string text, std::string details) {

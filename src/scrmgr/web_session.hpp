@@ -61,6 +61,13 @@ private:
 class PageConnection;
 class ChartRequest;
 
+// What a PDF of the printout needs: made away from the pages' thread.
+struct PrintoutJob {
+    std::string tool, printout, folder;
+};
+// The PDF's bytes, or nullopt when the tool failed.
+std::optional<std::string> make_printout_pdf(const PrintoutJob& job);
+
 class WebSession : public KeySource {
 public:
     WebSession(boost::asio::io_context& io, ScreenLibrary& library, std::string screens_folder, SessionSettings settings);
@@ -78,7 +85,7 @@ public:
     void attach(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade);
     // The files a page may download: the chart being shown, the printout.
     std::optional<std::string> chart_file(const std::string& extension) const;
-    std::optional<std::string> printout_pdf();
+    std::optional<PrintoutJob> printout_job() const;  // nullopt: nothing printed, or no PDF tool
     // Called by the connections.
     void on_page_message(PageConnection& from, const std::string& text);
     void on_page_gone(PageConnection& page);
