@@ -11,6 +11,7 @@
 #include "platform/safe_files.hpp"
 #include "shared/drive_question.hpp"
 #include "shared/key_wait.hpp"
+#include "shared/program_run.hpp"
 
 namespace grapher {
 
@@ -85,17 +86,8 @@ void graph_main(channel::Channel& ch, GraphModel& model) {
             ch.finish();
             return;
         }
-        // One program per company folder, from here to the end of the run.
-        const std::filesystem::path folder = platform::folder_of(model.files.company.view());
         std::optional<platform::FolderLock> lock;
-        try {
-            lock.emplace(folder, "TRAVONAL");
-        } catch (const platform::FolderBusy& e) {
-            ch.send("MESSAGE,This company folder is " + std::string(e.what()) + ": TRAVONAL stops");
-            shutdown(ch);
-            throw;
-        }
-        platform::remove_stale_temporaries(folder);
+        shared::lock_company_folder(lock, model.files.company.view(), "TRAVONAL", ch, [&] { shutdown(ch); });
         ch.send("USE,CLS.AID");
         ch.send("MESSAGE,Reading data, please wait ...");
         ch.flush();  // shown while the company file is read, not after

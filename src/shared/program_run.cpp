@@ -34,4 +34,17 @@ int run_on_standard_channel(std::string_view program, const std::function<void(c
     }
 }
 
+void lock_company_folder(std::optional<platform::FolderLock>& lock, std::string_view company_file,
+                         std::string_view program, channel::Channel& ch, const std::function<void()>& stop) {
+    const std::filesystem::path folder = platform::folder_of(company_file);
+    try {
+        lock.emplace(folder, program);
+    } catch (const platform::FolderBusy& e) {
+        ch.send("MESSAGE,This company folder is " + std::string(e.what()) + ": " + std::string(program) + " stops");
+        stop();
+        throw;
+    }
+    platform::remove_stale_temporaries(folder);
+}
+
 }  // namespace shared

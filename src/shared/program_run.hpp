@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "channel/channel.hpp"
+#include "platform/safe_files.hpp"
 
 namespace shared {
 
@@ -16,5 +18,12 @@ namespace shared {
 // anything else. Every status but 0 and 3 closes the screen first; each but 0
 // ends with one line "PROGRAM: ..." on standard error.
 int run_on_standard_channel(std::string_view program, const std::function<void(channel::Channel&)>& session);
+
+// One program per company folder, from here to the end of the run: takes the
+// lock of the folder that holds `company_file` (a DOS name) into `lock` and
+// clears the leftovers of interrupted saves there. When another program holds
+// it, the message line says so, `stop` closes the screen and FolderBusy goes on.
+void lock_company_folder(std::optional<platform::FolderLock>& lock, std::string_view company_file,
+                         std::string_view program, channel::Channel& ch, const std::function<void()>& stop);
 
 }  // namespace shared

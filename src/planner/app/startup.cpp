@@ -13,6 +13,7 @@
 #include "platform/safe_files.hpp"
 #include "shared/drive_question.hpp"
 #include "shared/key_wait.hpp"
+#include "shared/program_run.hpp"
 
 namespace planner {
 
@@ -78,17 +79,8 @@ std::vector<std::string> run_planner(PlannerModel& model, channel::Channel& ch, 
         ch.finish();
         return {};
     }
-    // One program per company folder, from here to the end of the run.
-    const std::filesystem::path folder = platform::folder_of(model.files.company_data.view());
     std::optional<platform::FolderLock> lock;
-    try {
-        lock.emplace(folder, "cashplan");
-    } catch (const platform::FolderBusy& e) {
-        ch.send("MESSAGE,This company folder is " + std::string(e.what()) + ": cashplan stops");
-        ch.finish();
-        throw;
-    }
-    platform::remove_stale_temporaries(folder);
+    shared::lock_company_folder(lock, model.files.company_data.view(), "cashplan", ch, [&] { ch.finish(); });
 
     ch.send("MESSAGE,Reading data, please wait ...");
     ch.send("MEMO," + model.files.memo_library.str());  // all 16 characters, blanks included
