@@ -32,6 +32,7 @@ const platform::ProgramUsage usage{
     },
     "  SUITE_DRIVE_<L>=DIR        folder that drive letter L: stands for\n"
     "  SUITE_PRINTER=FILE|'|CMD'  where reports go (default: the file PRN here, appended to)\n"
+    "  SUITE_PRINT_TIME_LIMIT=N   seconds a print command may take before it is stopped (default 60)\n"
     "  SUITE_HEADING_AUTHORS      report heading, 21 characters\n"
     "  SUITE_HEADING_TITLE        report heading, 40 characters\n"
     "  SUITE_HEADING_INSTITUTION  report heading, 40 characters\n"
