@@ -58,6 +58,14 @@ public:
     void estimates_page(int area);
     void page_heading();
     void company_line();
+    // What every report of `area` (or the home office) starts with: the
+    // printer codes, its estimates page, then the first page's heading.
+    void opening(int area) {
+        printer_codes();
+        estimates_page(area);
+        page_heading();
+        company_line();
+    }
     void area_currency_block(int area, int currency);
     void area_local_block(int area);
     void area_final_block(int area);
@@ -275,10 +283,7 @@ int printed_currency_count(const CompanyData& company) {
 
 std::string area_report(PlannerModel& model, int area, const ReportSetup& setup) {
     ReportWriter report(model, setup);
-    report.printer_codes();
-    report.estimates_page(area);
-    report.page_heading();
-    report.company_line();
+    report.opening(area);
     const int currencies = printed_currency_count(model.company);
     for (int c = 1; c <= currencies; ++c) {
         if (c == area) continue;
@@ -294,10 +299,7 @@ std::string area_report(PlannerModel& model, int area, const ReportSetup& setup)
 
 std::string home_office_report(PlannerModel& model, const ReportSetup& setup) {
     ReportWriter report(model, setup);
-    report.printer_codes();
-    report.estimates_page(home_office);
-    report.page_heading();
-    report.company_line();
+    report.opening(home_office);
     const int currencies = printed_currency_count(model.company);
     for (int c = 1; c <= currencies; ++c) {
         if (c == 3 || c == 5) report.page_heading();
