@@ -40,6 +40,17 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+bool read_child_output(int fd, std::string& pending, bool& closed) {
+    char buf[4096];
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r > 0) {
+        pending.append(buf, static_cast<std::size_t>(r));
+        return true;
+    }
+    if (r == 0 || errno != EINTR) closed = true;
+    return false;
+}
+
 ChildErrors::~ChildErrors() {
     if (fd_ >= 0) ::close(fd_);
 }

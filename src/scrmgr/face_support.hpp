@@ -17,6 +17,10 @@ std::string screens_folder(const Options& options);
 void load_libraries(ScreenLibrary& library, const std::string& folder);
 // False when the program stopped reading.
 bool write_all(int fd, std::string_view bytes);
+// One read of what the program wrote, when poll says `fd` is readable: the
+// bytes go onto `pending` (true when there were some); `closed` is set when
+// the program's output has ended or cannot be read any more.
+bool read_child_output(int fd, std::string& pending, bool& closed);
 // What the program writes on standard error, kept (up to 64 KiB) to be
 // shown once the display is free again.
 class ChildErrors {

@@ -126,14 +126,7 @@ private:
         if (err_at >= 0 && fds[err_at].revents) errors_.read_some();
         bool got = false;
         if (out_at >= 0 && fds[out_at].revents) {
-            char buf[4096];
-            ssize_t r = ::read(child_.from_child, buf, sizeof buf);
-            if (r > 0) {
-                pending_output_.append(buf, static_cast<std::size_t>(r));
-                got = true;
-            } else if (r == 0 || errno != EINTR) {
-                output_closed_ = true;
-            }
+            got = read_child_output(child_.from_child, pending_output_, output_closed_);
             // The program ended (or wrote) while we waited for a key of
             // a read it is no longer making.
             if (for_key && output_closed_) throw ChildGone{};

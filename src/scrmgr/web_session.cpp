@@ -390,14 +390,7 @@ bool WebSession::wait(bool for_key, int timeout_ms) {
     if (err_at >= 0 && fds[err_at].revents) errors_->read_some();
     bool got = false;
     if (out_at >= 0 && fds[out_at].revents) {
-        char buf[4096];
-        ssize_t r = ::read(from_child_, buf, sizeof buf);
-        if (r > 0) {
-            pending_output_.append(buf, static_cast<std::size_t>(r));
-            got = true;
-        } else if (r == 0 || errno != EINTR) {
-            output_closed_ = true;
-        }
+        got = read_child_output(from_child_, pending_output_, output_closed_);
         if (for_key && output_closed_) throw ChildGone{};
     }
     return got;
