@@ -74,6 +74,19 @@ TEST(PrinterFile, JobsAreAppendedAfterWhatTheFileHeld) {
     EXPECT_EQ(TempFolder::read("PRN"), "old report\r\n" + std::string("first\0\x1b\x0c", 8) + "second\r\n");
 }
 
+TEST(PrinterCopy, EveryPrintedJobIsAlsoKeptForThePageAndAFailedCopyCostsThePrintNothing) {
+    TempFolder dir;
+    {
+        ScopedEnv copy("SUITE_PRINT_COPY", "COPY.PRN");
+        platform::print_job(file_target("PRN"), "first\x0c");
+        platform::print_job(file_target("PRN"), "second\x0c");
+    }
+    EXPECT_EQ(TempFolder::read("COPY.PRN"), "first\x0csecond\x0c");
+    ScopedEnv copy("SUITE_PRINT_COPY", "no/such/folder/COPY.PRN");
+    EXPECT_NO_THROW(platform::print_job(file_target("PRN"), "third"));
+    EXPECT_EQ(TempFolder::read("PRN"), "first\x0csecond\x0cthird");
+}
+
 TEST(PrinterFile, UnopenableFileIsAnErrorNamingIt) {
     TempFolder dir;
     const auto message = error_of(file_target("no/such/folder/PRN"), "x");

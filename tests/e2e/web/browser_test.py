@@ -73,7 +73,7 @@ def browser():
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1100,760",
+                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage", "--window-size=1100,760",
                  "--user-data-dir=" + tempfile.mkdtemp(prefix="web-e2e-chromium-")):
         options.add_argument(flag)
     if os.geteuid() == 0:
