@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/company_records.hpp"
+#include "shared/graph_data.hpp"
 #include "shared/names.hpp"
 #include "shared/table.hpp"
 
@@ -13,8 +14,8 @@ using shared::FixedText;
 using shared::Table;
 
 inline constexpr int graph_company_records = 34;
-inline constexpr int max_series = 6;
-inline constexpr int max_periods = 12;
+using shared::max_periods;
+using shared::max_series;
 inline constexpr int ratio_count = 19;
 inline constexpr int ratio_block_c_values = 27;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/graph_data.hpp"
 #include "shared/table.hpp"
 
 namespace hsgrun {
@@ -14,8 +15,8 @@ namespace hsgrun {
 using shared::FixedText;
 using shared::Table;
 
-inline constexpr int max_series = 6;
-inline constexpr int max_periods = 12;
+using shared::max_periods;
+using shared::max_series;
 inline constexpr int max_pairs = 3 * max_periods;
 
 enum GraphType : int { graph_bars = 2, graph_lines = 3, graph_xy = 4 };
