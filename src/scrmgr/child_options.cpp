@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <unistd.h>
 
 namespace scrmgr {
 
@@ -55,6 +57,22 @@ std::optional<std::string> path_with_program_folder(const std::string& program) 
 }
 
 }  // namespace
+
+std::map<char, std::string> drive_map(const Options& options) {
+    std::map<char, std::string> drives;
+    auto take = [&](std::string_view entry) {
+        constexpr std::string_view prefix = "SUITE_DRIVE_";
+        if (!entry.starts_with(prefix) || entry.size() < prefix.size() + 2 || entry[prefix.size() + 1] != '=') return;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[prefix.size()])));
+        if (!std::isalpha(static_cast<unsigned char>(letter))) return;
+        std::string folder(entry.substr(prefix.size() + 2));
+        if (folder.empty()) drives.erase(letter);
+        else drives[letter] = folder;
+    };
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) take(*e);
+    for (const std::string& e : options.environment) take(e);
+    return drives;
+}
 
 std::optional<Options> parse_options(const std::vector<std::string>& argv, std::string& error) {
     Options o;

@@ -1,6 +1,7 @@
 // The command line of the screen manager: mode, drive map, program to run.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,5 +23,9 @@ struct Options {
 std::optional<Options> parse_options(const std::vector<std::string>& argv, std::string& error);
 
 extern const char* const usage_text;
+
+// The drive letters the program will see set: SUITE_DRIVE_<L> of our own
+// environment, then the --drive options, which win.
+std::map<char, std::string> drive_map(const Options& options);
 
 }  // namespace scrmgr

@@ -1,5 +1,7 @@
 #include "scrmgr/interactive.hpp"
 
+#include "scrmgr/child_options.hpp"
+
 #include "platform/process.hpp"
 #include "scrmgr/face_support.hpp"
 #include "scrmgr/frame_stream.hpp"
@@ -171,6 +173,10 @@ int run_interactive(const Options& options) {
     child_pid_for_handler = child->pid;
 
     Manager manager(library, folder);
+    {
+        std::error_code ec;
+        manager.set_drive_context(std::filesystem::current_path(ec).string(), drive_map(options));
+    }
     std::optional<int> interrupted;
     std::string failure;
     std::string errors;

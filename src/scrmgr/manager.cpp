@@ -5,6 +5,7 @@
 #include "channel/commands.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace scrmgr {
@@ -76,7 +77,11 @@ Manager::Handler Manager::handler_for(channel::Command command) {
         {C::merge, [](Manager& m, V c, K&) { return m.merge_screen(c), Replies{}; }},
         {C::close, [](Manager& m, V, K&) { return m.close_window(), Replies{}; }},
         {C::display, [](Manager& m, V c, K&) { return m.display(c), Replies{}; }},
-        {C::message, [](Manager& m, V c, K&) { return m.state_.message = after_first_comma(c), Replies{}; }},
+        {C::message, [](Manager& m, V c, K&) {
+             m.state_.message = after_first_comma(c);
+             m.message_fresh_ = true;
+             return Replies{};
+         }},
         {C::error, [](Manager& m, V c, K&) { return m.state_.error = after_first_comma(c), Replies{}; }},
         {C::exit, [](Manager& m, V c, K&) { return m.set_exit_map(c), Replies{}; }},
         {C::select, [](Manager& m, V c, K&) { return m.select(c), Replies{}; }},
@@ -137,7 +142,12 @@ Manager::Handler Manager::handler_for(channel::Command command) {
 }
 
 std::vector<std::string> Manager::execute(std::string_view command, KeySource& keys) {
-    return conform(command, handler_for(channel::command_of(command))(*this, command, keys));
+    const channel::Command kind = channel::command_of(command);
+    std::vector<std::string> replies = conform(command, handler_for(kind)(*this, command, keys));
+    using C = channel::Command;
+    if (kind == C::input || kind == C::screen || kind == C::menu || kind == C::zmenu || kind == C::hsmenu_input)
+        message_fresh_ = false;
+    return replies;
 }
 
 const ScreenDef* Manager::find_screen(const std::string& name) {
@@ -203,10 +213,31 @@ void Manager::use_screen(std::string_view command, bool as_window) {
         state_.values.clear();
         state_.error.clear();
         verified_.clear();
-    } else if (def != nullptr) {
-        forget_values_of_fresh_window(*def);
+        // A screen starts with an empty message line, unless the program
+        // has just said something for it.
+        if (!message_fresh_) state_.message.clear();
+    } else {
+        // A window shown again replaces itself and whatever was opened over
+        // it, so what was under it comes back as it was.
+        for (std::size_t i = 1; i < state_.layers.size(); ++i)
+            if (state_.layers[i].name == name) {
+                state_.message = state_.layers[i].message_below;
+                state_.layers.resize(i);
+                break;
+            }
+        if (def != nullptr) {
+            std::string earlier_answer;
+            for (const FieldDef& f : def->fields)
+                if (f.input && earlier_answer.empty()) earlier_answer = value(f.name, 1);
+            forget_values_of_fresh_window(*def);
+            fill_from_context(*def, earlier_answer);
+        }
+        if (def != nullptr && def->clear_of_fields && !(row && col))
+            placed.row = row_clear_of_fields(*def, placed.row);
     }
-    state_.layers.push_back(Layer{{}, name});
+    std::string message_below = state_.message;
+    if (popup && !message_fresh_) state_.message.clear();
+    state_.layers.push_back(Layer{{}, name, popup ? message_below : std::string()});
     if (def != nullptr) state_.layers.back().screens.push_back(placed);
     // Pop-ups opened again and again must not pile up without end.
     if (state_.layers.size() > 8) state_.layers.erase(state_.layers.begin() + 1);
@@ -231,6 +262,59 @@ void Manager::forget_values_of_fresh_window(const ScreenDef& def) {
         if (shown_below) continue;
         for (int i = 1; i <= f.count; ++i) state_.values.erase({f.name, i});
     }
+}
+
+// The fields a window asks the manager to fill: the drive question says
+// where the program looked, which drive letters are set, and why the letter
+// typed last time did not help.
+void Manager::fill_from_context(const ScreenDef& def, const std::string& earlier_answer) {
+    for (const FieldDef& f : def.fields) {
+        if (f.fill == "folder") {
+            state_.values[{f.name, 1}] = folder_searched_.empty() ? std::string("the current folder") : folder_searched_;
+        } else if (f.fill == "drives") {
+            std::vector<std::string> lines;
+            if (drives_.empty()) lines.push_back("none");
+            for (const auto& [letter, folder] : drives_) lines.push_back(std::string(1, letter) + ": " + folder);
+            if (static_cast<int>(lines.size()) > f.count) {
+                lines.resize(static_cast<std::size_t>(f.count));
+                lines.back() = "... and more";
+            }
+            for (int i = 1; i <= static_cast<int>(lines.size()); ++i)
+                state_.values[{f.name, i}] = lines[static_cast<std::size_t>(i - 1)];
+        } else if (f.fill == "drive_note") {
+            const char typed = earlier_answer.empty() ? ' ' : earlier_answer[0];
+            const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
+            std::string note;
+            if (typed == ' ') note.clear();
+            else if (!std::isalpha(static_cast<unsigned char>(typed))) note = std::string("\"") + typed + "\" is not a drive letter.";
+            else if (auto d = drives_.find(letter); d == drives_.end()) note = std::string("Drive ") + letter + ": is not set.";
+            else note = std::string("Drive ") + letter + ": is " + d->second + ", but the file is not there either.";
+            state_.values[{f.name, 1}] = note;
+        }
+    }
+}
+
+// The row nearest the centre where a window covers no field the screens
+// under it show a value in (it asks about them); the centre when none is.
+int Manager::row_clear_of_fields(const ScreenDef& def, int centred_row) const {
+    auto covers_a_field = [&](int top) {
+        for (const Layer& layer : state_.layers)
+            for (const Placed& p : layer.screens)
+                for (const FieldDef& f : p.def->fields)
+                    for (int i = 1; i <= f.count; ++i) {
+                        auto v = state_.values.find({f.name, i});
+                        if (v == state_.values.end() || v->second.find_first_not_of(' ') == std::string::npos) continue;
+                        const int r = p.row + f.row_of(i) - 1;  // 0-based screen row
+                        if (r >= top && r < top + def.rows) return true;
+                    }
+        return false;
+    };
+    // Rows 1 to 23 only: the help and message lines stay in sight.
+    const int last_top = help_row - 1 - def.rows;
+    for (int distance = 0; distance <= screen_rows; ++distance)
+        for (int top : {centred_row + distance, centred_row - distance})
+            if (top >= 1 && top <= last_top && !covers_a_field(top)) return top;
+    return centred_row;
 }
 
 void Manager::merge_screen(std::string_view command) {
@@ -266,7 +350,10 @@ void Manager::merge_screen(std::string_view command) {
 }
 
 void Manager::close_window() {
-    if (state_.layers.size() > 1) state_.layers.pop_back();
+    if (state_.layers.size() > 1) {
+        state_.message = state_.layers.back().message_below;
+        state_.layers.pop_back();
+    }
     state_.cursor = Spot{};
     state_.menu_item = 0;
     pending_move_.reset();

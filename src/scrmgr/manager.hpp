@@ -68,6 +68,13 @@ public:
 
     static constexpr std::size_t max_saved = 16;
 
+    // What the drive question explains: the folder the program looks in
+    // and the folders the drive letters stand for.
+    void set_drive_context(std::string folder, std::map<char, std::string> drives) {
+        folder_searched_ = std::move(folder);
+        drives_ = std::move(drives);
+    }
+
 private:
     struct Placed {
         const ScreenDef* def = nullptr;
@@ -76,6 +83,9 @@ private:
     struct Layer {
         std::vector<Placed> screens;
         std::string name;
+        // The message line of the screen below when this window opened: it
+        // comes back when the window closes.
+        std::string message_below;
     };
     struct Spot {
         std::string field;  // empty: a button
@@ -133,6 +143,8 @@ private:
     std::vector<ChoiceDef> menu_items() const;
     int item_marked_by(const std::vector<ChoiceDef>& items, char typed) const;
     void draw_layer(Canvas& canvas, const Layer& layer, bool top) const;
+    void draw_help_line(Canvas& canvas) const;
+    int row_clear_of_fields(const ScreenDef& def, int centred_row) const;
 
     ScreenLibrary& library_;
     std::string folder_;
@@ -156,6 +168,12 @@ private:
     bool mouse_ = false;
     bool right_escape_ = false;
     bool vertical_ = false;  // next/previous field go down the columns
+    // A message sent since the user last pressed a key belongs to the
+    // screen that comes next; an older one to the screen it was sent on.
+    bool message_fresh_ = false;
+    std::string folder_searched_;
+    std::map<char, std::string> drives_;
+    void fill_from_context(const ScreenDef& def, const std::string& earlier_answer);
 };
 
 }  // namespace scrmgr

@@ -58,10 +58,32 @@ void Manager::draw_layer(Canvas& canvas, const Layer& layer, bool top) const {
     }
 }
 
+// While a window has the keyboard, the help line of the screen under it
+// shows the window's keys (or none), never the screen's own: those keys do
+// not act now. The window's help goes with it when it closes.
+void Manager::draw_help_line(Canvas& canvas) const {
+    if (state_.layers.size() < 2) return;
+    const Layer& base = state_.layers.front();
+    const bool base_has_help = std::any_of(base.screens.begin(), base.screens.end(),
+                                           [](const Placed& p) { return p.def->has_help_row(); });
+    if (!base_has_help) return;
+    const Layer& top = state_.layers.back();
+    std::string help;
+    for (const Placed& p : top.screens) {
+        // A window over the help row draws its own.
+        if (p.row < help_row && p.row + p.def->rows >= help_row) return;
+        if (!p.def->help.empty()) help = p.def->help;
+    }
+    std::string line = help.empty() ? std::string() : "─ " + help + " ";
+    while (static_cast<int>(utf8_length(line)) < screen_cols) line += "─";
+    canvas.put_utf8(help_row, 1, line, Attr::normal);
+}
+
 Canvas Manager::render() const {
     Canvas canvas;
     for (std::size_t i = 0; i < state_.layers.size(); ++i)
         draw_layer(canvas, state_.layers[i], i + 1 == state_.layers.size());
+    draw_help_line(canvas);
     if (state_.showing_hsmenu && hs_menu_ != nullptr) {
         int count = static_cast<int>(hs_menu_->entries.size());
         int width = static_cast<int>(utf8_length(hs_menu_->title)) + 4;

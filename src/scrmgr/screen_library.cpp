@@ -16,6 +16,10 @@ std::string dos_name(std::string_view name) {
     return r;
 }
 
+bool ScreenDef::has_help_row() const {
+    return !is_window() && static_cast<int>(lines.size()) >= help_row && lines[help_row - 1].starts_with("─ [");
+}
+
 const FieldDef* ScreenDef::field(const std::string& wanted) const {
     for (const FieldDef& f : fields)
         if (f.name == wanted) return &f;
@@ -101,6 +105,7 @@ FieldDef parse_field(LineParser& p) {
         else if (o == "input") f.input = true;
         else if (o == "output") f.output = true;
         else if (o.starts_with("number=")) f.decimals = option_number(p, o, 0, 15);
+        else if (o == "fill=folder" || o == "fill=drives" || o == "fill=drive_note") f.fill = o.substr(5);
         else p.fail("unknown field option " + o);
     }
     for (int i = 1; i <= f.count; ++i)
@@ -158,6 +163,10 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
             if (keyword == "window") {
                 s.rows = p.number(1, screen_rows);
                 s.cols = p.number(1, screen_cols);
+                for (const std::string& o : p.rest()) {
+                    if (o == "clear_of_fields") s.clear_of_fields = true;
+                    else p.fail("unknown window option " + o);
+                }
             }
             screen = &(screens_[s.name] = std::move(s));
         } else if (keyword == "menu") {
@@ -181,6 +190,9 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
             screen->items.push_back(parse_choice(p, false));
         } else if (screen != nullptr && keyword == "items") {
             screen->items_field = dos_name(p.word());
+        } else if (screen != nullptr && keyword == "help") {
+            screen->help = p.rest_of_line();
+            if (screen->help.empty()) p.fail("help without its text");
         } else if (screen != nullptr && keyword == "button") {
             screen->buttons.push_back(parse_choice(p, true));
         } else {

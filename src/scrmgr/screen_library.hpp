@@ -11,6 +11,7 @@ namespace scrmgr {
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
+inline constexpr int help_row = 23;  // the keys of the screen; the error and message lines are below it
 
 struct FieldDef {
     std::string name;
@@ -25,6 +26,11 @@ struct FieldDef {
     bool input = false;               // takes input before any SELECT names the fields
     bool output = false;              // shown only: never takes input, not even after SELECT,+,*
     int decimals = -1;                // a number field: values shown right-aligned, rounded
+    // Filled by the manager itself when its window opens: "folder" (where
+    // the program looks for its files), "drives" (the drive letters set,
+    // one instance a line), "drive_note" (what became of the letter typed
+    // in this window the last time).
+    std::string fill;
 
     int row_of(int i) const {
         if (per_row > 0) return row + (i - 1) / per_row * step;
@@ -52,9 +58,13 @@ struct ScreenDef {
     std::vector<ChoiceDef> buttons;
     std::string items_field;                     // menu items are this field's instances
     std::string source;                          // the file that defines it
+    std::string help;                            // a window's keys, for the help line while it has the keyboard
+    bool clear_of_fields = false;                // a window opened centred moves off the fields it would cover
 
     const FieldDef* field(const std::string& name) const;
     bool is_window() const { return rows < screen_rows || cols < screen_cols; }
+    // A full screen whose help row holds its keys ("─ [Enter] ...").
+    bool has_help_row() const;
 };
 
 struct MenuEntry {
