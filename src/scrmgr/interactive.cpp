@@ -159,6 +159,21 @@ private:
 
 }  // namespace
 
+// What a participant lost when the run was cut short: the planner keeps
+// its changes in memory until it ends normally.
+static std::string ending_words(int signal, const std::string& program) {
+    const std::string why = signal == SIGINT   ? "interrupted (Ctrl-C)"
+                            : signal == SIGHUP ? "the terminal was lost"
+                                               : "stopped by signal " + std::to_string(signal);
+    const std::string name = std::filesystem::path(program).filename().string();
+    if (name == "cashplan")
+        return why + ": the planner was stopped; the changes of this run (assumptions, estimates, exchange rates) "
+                     "were not saved; other parties' forms already stored are kept";
+    if (name == "TRAVONAL")
+        return why + ": the chart program was stopped; worksheets and charts written before are kept";
+    return why + ": " + name + " was stopped; what it had not saved is lost";
+}
+
 int run_interactive(const Options& options) {
     if (!::isatty(0) || !::isatty(1)) throw std::runtime_error("the terminal screen manager needs a terminal; use --script");
     ScreenLibrary library;
@@ -223,7 +238,7 @@ int run_interactive(const Options& options) {
         return 2;
     }
     if (interrupted) {
-        std::cerr << "scrmgr: interrupted; the program was stopped\n";
+        std::cerr << "scrmgr: " << ending_words(*interrupted, options.program) << '\n';
         return 128 + *interrupted;
     }
     return status;

@@ -171,6 +171,7 @@ private:
     // A message sent since the user last pressed a key belongs to the
     // screen that comes next; an older one to the screen it was sent on.
     bool message_fresh_ = false;
+    std::map<std::string, std::string> last_button_;  // screen name -> code of the button chosen last
     std::string folder_searched_;
     std::map<char, std::string> drives_;
     void fill_from_context(const ScreenDef& def, const std::string& earlier_answer);

@@ -94,7 +94,8 @@ public:
             m_.pending_move_.reset();
         }
         if (spots_.empty()) return nothing_to_fill_in(keys);
-        at_ = std::max(position(m_.state_.cursor), 0);
+        at_ = position(m_.state_.cursor);
+        if (at_ < 0) at_ = std::max(last_chosen_button(), 0);
         for (;;) {
             enter_spot();
             if (std::optional<Replies> done = fill_in_spot(keys)) return *done;
@@ -122,6 +123,22 @@ private:
         return top_.screens[s.screen].def->buttons[static_cast<std::size_t>(s.button)].code;
     }
 
+    // A bar of buttons shown again starts on the one chosen last time (the
+    // chart kind, say), so the participant finds their choice where they left it.
+    Replies choose(const Spot& s) {
+        m_.last_button_[top_.screens[s.screen].def->name] = button_code(s);
+        return Replies{button_code(s)};
+    }
+
+    int last_chosen_button() const {
+        for (std::size_t i = 0; i < spots_.size(); ++i) {
+            if (spots_[i].button < 0) continue;
+            auto last = m_.last_button_.find(top_.screens[spots_[i].screen].def->name);
+            if (last != m_.last_button_.end() && last->second == button_code(spots_[i])) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
     // The cursor comes to the spot at `at_`: its edit starts from the value shown.
     void enter_spot() {
         spot_ = spots_[static_cast<std::size_t>(at_)];
@@ -146,7 +163,7 @@ private:
             if (delete_in_text(key)) continue;
             key = m_.with_right_click_as_escape(key);
             if (key.kind == Key::Kind::click) return click(key);
-            if (spot_.button >= 0 && key.is(enter)) return Replies{button_code(spot_)};
+            if (spot_.button >= 0 && key.is(enter)) return choose(spot_);
             std::string letter = m_.letter_for(key);
             if (letter.empty()) {
                 if (move_caret(key)) continue;
@@ -157,7 +174,11 @@ private:
             commit();
             if (!is_move_letter(letter)) return Replies{key.name()};
             if (std::optional<channel::Key> end = list_end_passed(letter)) return Replies{code_text(*end)};
-            const int target = target_of(letter);
+            // The arrows point: with the fields going down the columns, ← and
+            // → as previous and next still go to the spot beside on the row.
+            int target = target_of(letter);
+            if ((key.is(left) || key.is(right)) && (letter == "N" || letter == "P"))
+                if (const int beside = spot_beside(key.is(right) ? +1 : -1); beside >= 0) target = beside;
             if (target == at_) continue;
             return leave_for(target);
         }
@@ -236,7 +257,7 @@ private:
             const Region r = m_.region_of(spots_[i]);
             if (key.row == r.row && key.col >= r.col && key.col < r.col + r.width) {
                 commit();
-                if (spots_[i].button >= 0) return Replies{button_code(spots_[i])};
+                if (spots_[i].button >= 0) return choose(spots_[i]);
                 at_ = static_cast<int>(i);
                 break;
             }
@@ -268,6 +289,19 @@ private:
         }
         const int step = (letter == "N" || letter == "D") ? 1 : -1;
         return (at_ + step + n) % n;
+    }
+
+    // The nearest spot to the left (-1) or right (+1) on the same row, or -1.
+    int spot_beside(int direction) const {
+        const Region here = m_.region_of(spot_);
+        int best = -1, best_distance = 0;
+        for (std::size_t i = 0; i < spots_.size(); ++i) {
+            const Region r = m_.region_of(spots_[i]);
+            const int distance = (r.col - here.col) * direction;
+            if (r.row != here.row || distance <= 0) continue;
+            if (best < 0 || distance < best_distance) best = static_cast<int>(i), best_distance = distance;
+        }
+        return best;
     }
 
     // Leaving a field under verification is reported ("XXX"); when its

@@ -149,8 +149,14 @@ TEST_F(RealScreens, VerticalOptionChoosesColumnsOrRowsOnTheRatioScreen) {
         EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RET"), k("FK0")}), Replies{"FK0"}) << t.option;
         EXPECT_EQ(run("CURRENT"), t.second) << t.option;
         run("FIRST,C,         19");
-        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RIA"), k("FK0")}), Replies{"FK0"}) << t.option;
+        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("TAB"), k("FK0")}), Replies{"FK0"}) << t.option;
         EXPECT_EQ(run("CURRENT"), t.after_first_column) << t.option;
+        // The arrows go to the tick beside, whichever way next goes.
+        run("FIRST,C,          5");
+        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("RIA"), k("FK0")}), Replies{"FK0"}) << t.option;
+        EXPECT_EQ(run("CURRENT"), (Replies{"I         ", "5"})) << t.option;
+        EXPECT_EQ(run("SCREEN,INPUT/RC", {k("LEA"), k("FK0")}), Replies{"FK0"}) << t.option;
+        EXPECT_EQ(run("CURRENT"), (Replies{"C         ", "5"})) << t.option;
     }
 }
 

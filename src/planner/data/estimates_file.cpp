@@ -46,16 +46,24 @@ void load_estimates(std::string_view file_name, Estimates& estimates) {
         estimates = Estimates{};
         return;
     }
-    const platform::BinaryRecordFile file(file_name);
-    (void)file.record(estimates_record_count);  // a short file is refused before anything changes
-    Estimates loaded;
-    map_estimates(loaded, [&](int record, std::size_t index0, double& item) {
-        item = platform::get_double(file.record(static_cast<std::size_t>(record)), index0);
-        if (const std::string why = unusable_value_reason(item); !why.empty())
-            throw platform::FileError(file.display_name() + " record " + std::to_string(record) + ": value " +
-                                      std::to_string(index0 + 1) + " " + why);
-    });
-    estimates = loaded;
+    // The planner's own file, so the way out is known: without it the
+    // planner starts with empty estimates.
+    try {
+        const platform::BinaryRecordFile file(file_name);
+        (void)file.record(estimates_record_count);  // a short file is refused before anything changes
+        Estimates loaded;
+        map_estimates(loaded, [&](int record, std::size_t index0, double& item) {
+            item = platform::get_double(file.record(static_cast<std::size_t>(record)), index0);
+            if (const std::string why = unusable_value_reason(item); !why.empty())
+                throw platform::FileError(file.display_name() + " record " + std::to_string(record) + ": value " +
+                                          std::to_string(index0 + 1) + " " + why);
+        });
+        estimates = loaded;
+    } catch (const platform::FileError& e) {
+        const std::string name = platform::shown_name(file_name);
+        throw platform::FileError(std::string(e.what()) + "; nothing was written: rename or delete " + name +
+                                  " to start with empty estimates");
+    }
 }
 
 void save_estimates(std::string_view file_name, const Estimates& estimates) {
