@@ -158,7 +158,7 @@ void draw_chart(channel::Channel& ch, int& code) {
     remove_graph_data.now();
     if (!status)
         ch.send("MESSAGE," + std::string(graph_program) +
-                " was not found beside the programs or along PATH, or could not start: no chart was drawn");
+                " not found (beside the programs or along PATH): no chart was drawn");
     else if (*status != 0)
         ch.send("MESSAGE," + std::string(graph_program) + " failed (exit status " + std::to_string(*status) +
                 "): no chart was drawn");

@@ -288,7 +288,7 @@ void Manager::fill_from_context(const ScreenDef& def, const std::string& earlier
             if (typed == ' ') note.clear();
             else if (!std::isalpha(static_cast<unsigned char>(typed))) note = std::string("\"") + typed + "\" is not a drive letter.";
             else if (auto d = drives_.find(letter); d == drives_.end()) note = std::string("Drive ") + letter + ": is not set.";
-            else note = std::string("Drive ") + letter + ": is " + d->second + ", but the file is not there either.";
+            else note = std::string("Drive ") + letter + ": is set, but its folder does not hold the file either.";
             state_.values[{f.name, 1}] = note;
         }
     }

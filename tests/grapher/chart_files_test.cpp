@@ -218,8 +218,8 @@ TEST_F(DrawChart, MissingOrFailingGraphProgramIsReportedAndTheLoopGoesOn) {
         EXPECT_EQ(s.commands(),
                   (std::vector<std::string>{"USE,CLSBORD.AID",
                                             present ? "MESSAGE,HSGRUN.EXE failed (exit status 3): no chart was drawn"
-                                                    : "MESSAGE,HSGRUN.EXE was not found beside the programs or along "
-                                                      "PATH, or could not start: no chart was drawn"}));
+                                                    : "MESSAGE,HSGRUN.EXE not found (beside the programs or along "
+                                                      "PATH): no chart was drawn"}));
         EXPECT_EQ(s.transport.output().find("noise"), std::string::npos);
         EXPECT_FALSE(fs::exists("G1.HSD"));
         EXPECT_TRUE(fs::exists("G.TMP"));

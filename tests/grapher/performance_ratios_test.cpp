@@ -155,7 +155,7 @@ TEST_F(RatioScreen, ChosenRatiosAreChartedAsLinesAndShownOnTheRatioTable) {
     const auto table = std::find(commands.begin(), commands.end(), "USE,TABLADEC.AID");
     ASSERT_NE(table, commands.end());
     EXPECT_EQ(*(table - 4), "USE,CLSBORD.AID");
-    EXPECT_EQ((table - 3)->rfind("MESSAGE,HSGRUN.EXE was not found", 0), 0u);
+    EXPECT_EQ((table - 3)->rfind("MESSAGE,HSGRUN.EXE not found", 0), 0u);
     EXPECT_EQ(*(table + 2), "DISPLAY,YNAME," + channel::int_field(1) + "=C:ROS       ");
     EXPECT_EQ(*(table + 4), "DISPLAY,Y," + channel::int_field(1) + "=" + channel::real_field(7.25));
     EXPECT_EQ(model.chart.s, 1);
