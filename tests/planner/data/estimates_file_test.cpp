@@ -98,6 +98,11 @@ TEST_F(EstimatesFileTest, ShortFileIsRefusedAndLeavesTheEstimatesAlone) {
     } catch (const platform::FileError& err) {
         EXPECT_NE(std::string(err.what()).find("COMPANY.EST"), std::string::npos) << err.what();
         EXPECT_NE(std::string(err.what()).find("record 15"), std::string::npos) << err.what();
+        // The way out: the planner starts with empty estimates without the file.
+        EXPECT_NE(std::string(err.what()).find("nothing was written: rename or delete COMPANY.EST to start with "
+                                               "empty estimates"),
+                  std::string::npos)
+            << err.what();
     }
     EXPECT_TRUE(same(e, numbered_estimates()));
 }
