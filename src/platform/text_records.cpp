@@ -1,5 +1,8 @@
 #include "platform/text_records.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,13 +20,14 @@ constexpr std::size_t buffer_size = 1 << 16;
 TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_length)
     : buffer_(new char[buffer_size]), length_(record_length), name_(shown_name(dos_name)) {
     const std::filesystem::path path = path_to_read(dos_name);
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw FileError(name_ + ": cannot open: " + std::strerror(errno));
+    // Read straight into the record buffer: no stream buffer of its own.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(name_ + ": cannot open: " + std::strerror(errno));
     record_.reserve(record_length);
 }
 
 TextRecordFile::~TextRecordFile() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 // Moves the unread bytes to the front and reads more; false when nothing more came.
@@ -33,8 +37,11 @@ bool TextRecordFile::refill() {
     std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    const std::size_t got = std::fread(buffer_.get() + end_, 1, buffer_size - end_, file_);
-    if (std::ferror(file_)) throw FileError(name_ + ": read error: " + std::strerror(errno));
+    ssize_t n;
+    while ((n = ::read(fd_, buffer_.get() + end_, buffer_size - end_)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) throw FileError(name_ + ": read error: " + std::strerror(errno));
+    const auto got = static_cast<std::size_t>(n);
     end_ += got;
     if (got == 0) at_eof_ = true;
     return got > 0;

@@ -4,7 +4,6 @@
 // record starts is needed, and memory stays the same whatever the file's size.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +30,7 @@ public:
 
 private:
     bool refill();
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
