@@ -1,5 +1,6 @@
-// Incremental decoding of a program's output: framed commands, bytes
-// outside frames and runs of empty lines, in the order they arrive.
+// A program's output as the transcript shows it: the commands and the bytes
+// outside frames that the channel's frame decoder finds, and the runs of
+// empty lines between them, in the order they arrive.
 #pragma once
 
 #include "channel/frames.hpp"

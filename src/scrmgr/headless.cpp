@@ -1,9 +1,9 @@
 #include "scrmgr/headless.hpp"
 
+#include "channel/commands.hpp"
 #include "platform/process.hpp"
 #include "scrmgr/face_support.hpp"
 #include "scrmgr/frame_stream.hpp"
-#include "channel/commands.hpp"
 #include "scrmgr/reply_script.hpp"
 
 #include <cerrno>

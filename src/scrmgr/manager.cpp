@@ -1,8 +1,8 @@
 #include "scrmgr/manager.hpp"
 
 #include "channel/channel.hpp"
-#include "scrmgr/manager_text.hpp"
 #include "channel/commands.hpp"
+#include "scrmgr/manager_text.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +31,7 @@ std::string first_reply_by_default(channel::ReplyShape shape) {
 }
 
 // The replies always match the reply table, whatever went wrong inside.
-std::vector<std::string> conform(std::string_view command, std::vector<std::string> replies) {
-    const channel::ReplyShape shape = channel::reply_shape(command);
+std::vector<std::string> conform(channel::ReplyShape shape, std::vector<std::string> replies) {
     if (shape == channel::ReplyShape::none) return {};
     if (replies.empty()) replies.push_back(first_reply_by_default(shape));
     std::size_t wanted = channel::second_reply_follows(shape, replies[0]) ? 2 : 1;
@@ -142,8 +141,10 @@ Manager::Handler Manager::handler_for(channel::Command command) {
 }
 
 std::vector<std::string> Manager::execute(std::string_view command, KeySource& keys) {
-    const channel::Command kind = channel::command_of(command);
-    std::vector<std::string> replies = conform(command, handler_for(kind)(*this, command, keys));
+    const channel::CommandRule* rule = channel::command_rule(command);
+    const channel::Command kind = rule != nullptr ? rule->command : channel::Command::unknown;
+    const channel::ReplyShape shape = rule != nullptr ? rule->reply : channel::ReplyShape::none;
+    std::vector<std::string> replies = conform(shape, handler_for(kind)(*this, command, keys));
     using C = channel::Command;
     if (kind == C::input || kind == C::screen || kind == C::menu || kind == C::zmenu || kind == C::hsmenu_input)
         message_fresh_ = false;

@@ -3,8 +3,8 @@
 // it names, and each command must find its screen, its field, the field's
 // instance and room for the value on the screens shown at that moment.
 #include "channel/channel.hpp"
-#include "platform/process.hpp"
 #include "channel/commands.hpp"
+#include "platform/process.hpp"
 #include "scrmgr/screen_library.hpp"
 #include "test_support/temp_folder.hpp"
 

@@ -1,8 +1,8 @@
 #include "channel/channel.hpp"
+#include "channel/commands.hpp"
 #include "scrmgr/child_options.hpp"
 #include "scrmgr/frame_stream.hpp"
 #include "scrmgr/headless.hpp"
-#include "channel/commands.hpp"
 
 #include <gtest/gtest.h>
 
