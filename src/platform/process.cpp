@@ -139,7 +139,8 @@ void close_all(std::initializer_list<int> fds) {
 }  // namespace
 
 std::optional<PipedChild> start_on_pipes(const std::string& program, const std::vector<std::string>& args,
-                                         const std::vector<std::string>& extra_environment, bool capture_stderr) {
+                                         const std::vector<std::string>& extra_environment, bool capture_stderr,
+                                         const std::string& folder) {
     std::optional<std::string> path = find_program(program);
     if (!path) return std::nullopt;
 
@@ -166,6 +167,7 @@ std::optional<PipedChild> start_on_pipes(const std::string& program, const std::
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     if (capture_stderr) posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     // The child starts with default signal handling whatever we ignore.
     posix_spawnattr_t attr;

@@ -46,10 +46,11 @@ struct PipedChild {
 // without a shell, its environment extended by `extra_environment`
 // ("NAME=value" entries, replacing variables of the same name). Our ends
 // of the pipes are close-on-exec. Returns nullopt when the program is not
-// found or cannot be started.
+// found or cannot be started. A non-empty `folder` is the child's current
+// folder (ours stays as it is: threads share it).
 std::optional<PipedChild> start_on_pipes(const std::string& program, const std::vector<std::string>& args,
                                          const std::vector<std::string>& extra_environment,
-                                         bool capture_stderr = false);
+                                         bool capture_stderr = false, const std::string& folder = {});
 
 // Waits for a child; its exit status, or 128 + the signal that ended it.
 int wait_for_child(int pid);

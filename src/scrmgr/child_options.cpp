@@ -12,6 +12,8 @@ const char* const usage_text =
     "usage: scrmgr [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr --script FILE [--drive A=DIR]... PROGRAM [ARGS]\n"
     "       scrmgr --web [--listen ADDRESS:PORT] [--screens DIR] [--drive A=DIR]... PROGRAM [ARGS]\n"
+    "       scrmgr --serve CLASS_FILE [--listen ADDRESS:PORT] [--screens DIR]\n"
+    "       scrmgr --hash-password\n"
     "       scrmgr --decode < OUTPUT\n"
     "       scrmgr --help | --version\n"
     "Runs PROGRAM (cashplan, TRAVONAL) and shows its screens on the terminal,\n"
@@ -23,6 +25,8 @@ const char* const usage_text =
     "  --drive A=DIR           drive letter A: stands for folder DIR (sets SUITE_DRIVE_A)\n"
     "  --web                   serve the screens to a browser; prints the address to open\n"
     "  --listen ADDRESS:PORT   where --web listens (default 127.0.0.1 and any free port)\n"
+    "  --serve CLASS_FILE      serve a whole class: team logins, one program per team\n"
+    "  --hash-password         read a password (echo off), print its hash for a class file\n"
     "  --script FILE           answer every read from FILE, print the transcript\n"
     "  --decode                print the commands of a recorded output, one a line\n"
     "  --help                  print this help and end\n"
@@ -102,6 +106,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
             o.script_path = *v;
         } else if (a == "--web") {
             o.mode = Options::Mode::web;
+        } else if (a == "--serve") {
+            auto v = value_of(a);
+            if (!v) return std::nullopt;
+            o.mode = Options::Mode::serve;
+            o.class_file = *v;
+        } else if (a == "--hash-password") {
+            o.mode = Options::Mode::hash_password;
         } else if (a == "--listen") {
             auto v = value_of(a);
             if (!v) return std::nullopt;
@@ -135,9 +146,17 @@ std::optional<Options> parse_options(const std::vector<std::string>& argv, std::
         o.args.assign(argv.begin() + static_cast<long>(i) + 1, argv.end());
         if (auto path = path_with_program_folder(o.program)) o.environment.push_back(*path);
     }
-    if (listen_given && o.mode != Options::Mode::web) {
-        error = "--listen goes with --web";
+    o.listen_given = listen_given;
+    if (listen_given && o.mode != Options::Mode::web && o.mode != Options::Mode::serve) {
+        error = "--listen goes with --web or --serve";
         return std::nullopt;
+    }
+    if (o.mode == Options::Mode::serve || o.mode == Options::Mode::hash_password) {
+        if (!o.program.empty()) {
+            error = "--serve and --hash-password run no program of their own";
+            return std::nullopt;
+        }
+        return o;
     }
     if (o.mode == Options::Mode::decode) {
         if (!o.program.empty()) {

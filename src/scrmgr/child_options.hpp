@@ -9,11 +9,14 @@
 namespace scrmgr {
 
 struct Options {
-    enum class Mode { decode, script, interactive, web, version, help };
+    enum class Mode { decode, script, interactive, web, serve, hash_password, version, help };
     Mode mode = Mode::interactive;
     std::string script_path;
     std::string screens_folder;             // interactive and web: where the libraries are
     std::string listen = "127.0.0.1:0";    // web: ADDRESS:PORT (port 0: any free one)
+    bool listen_given = false;             // serve: --listen overrides the class file
+    std::string class_file;                 // serve: the class file
+    std::string folder;                     // the folder the program starts in (empty: ours)
     std::vector<std::string> environment;   // "SUITE_DRIVE_A=DIR", ...
     std::string program;
     std::vector<std::string> args;

@@ -2,8 +2,10 @@
 // against a reply script, or runs it on the terminal.
 #include "platform/command_line.hpp"
 #include "scrmgr/child_options.hpp"
+#include "scrmgr/class_server.hpp"
 #include "scrmgr/headless.hpp"
 #include "scrmgr/interactive.hpp"
+#include "scrmgr/passwords.hpp"
 #include "scrmgr/web_face.hpp"
 
 #include <iostream>
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
             return scrmgr::run_interactive(*options);
         case scrmgr::Options::Mode::web:
             return scrmgr::run_web(*options);
+        case scrmgr::Options::Mode::serve:
+            return scrmgr::run_class_server(*options);
+        case scrmgr::Options::Mode::hash_password:
+            return scrmgr::run_hash_password();
         }
     } catch (const std::exception& e) {
         std::cerr << "scrmgr: " << e.what() << '\n';

@@ -286,7 +286,7 @@ int WebSession::run(const Options& options, int interrupt_fd) {
         start_chart_listener();
         arm_reconnect_window();
     });
-    std::optional<platform::PipedChild> child = platform::start_on_pipes(options.program, options.args, environment, true);
+    std::optional<platform::PipedChild> child = platform::start_on_pipes(options.program, options.args, environment, true, options.folder);
     if (!child) throw std::runtime_error("cannot start " + options.program);
     to_child_ = child->to_child;
     from_child_ = child->from_child;

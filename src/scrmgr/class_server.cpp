@@ -1,0 +1,645 @@
+#include "scrmgr/class_server.hpp"
+
+#include "platform/locations.hpp"
+#include "platform/process.hpp"
+#include "scrmgr/attempt_limiter.hpp"
+#include "scrmgr/class_file.hpp"
+#include "scrmgr/face_support.hpp"
+#include "scrmgr/form_fields.hpp"
+#include "scrmgr/passwords.hpp"
+#include "scrmgr/web_server.hpp"
+#include "scrmgr/web_session.hpp"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <future>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace scrmgr {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+constexpr std::size_t max_header_bytes = 8192;
+constexpr std::size_t max_body_bytes = 4096;
+constexpr const char* session_cookie = "scrmgr_session";
+constexpr const char* login_cookie = "scrmgr_login";  // the login form's CSRF token
+
+// The server's own pages: a form posting to this server, nothing else.
+constexpr const char* class_page_policy =
+    "default-src 'none'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+// The program's page, as the web face serves it.
+constexpr const char* program_page_policy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+constexpr const char* file_policy = "default-src 'none'; style-src 'unsafe-inline'; img-src data:; sandbox";
+
+// One line a event on standard error; the threads share it.
+class ServerLog {
+public:
+    void line(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        std::cerr << "scrmgr: " << text << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// Self-pipe for the stop signals.
+int stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int sig) {
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(sig);
+    ssize_t ignored = ::write(stop_pipe[1], &b, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void install_stop_signals() {
+    if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the signal pipe");
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string html_escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Response make_response(const Request& req, http::status status, std::string content_type, std::string body,
+                       const char* policy = class_page_policy) {
+    Response res{status, req.version()};
+    res.set(http::field::server, "scrmgr");
+    res.set(http::field::content_type, content_type);
+    res.set("Content-Security-Policy", policy);
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Referrer-Policy", "no-referrer");
+    res.set("X-Frame-Options", "DENY");
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(req.keep_alive());
+    res.body() = req.method() == http::verb::head ? std::string() : std::move(body);
+    res.prepare_payload();
+    return res;
+}
+
+Response plain(const Request& req, http::status status, const std::string& text) {
+    return make_response(req, status, "text/plain; charset=utf-8", text + "\n");
+}
+
+Response redirect(const Request& req, const std::string& to) {
+    Response res = make_response(req, http::status::see_other, "text/plain; charset=utf-8", "See " + to + "\n");
+    res.set(http::field::location, to);
+    return res;
+}
+
+std::string html_page(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+           html_escaped(title) + "</title>\n</head>\n<body>\n<main>\n" + body + "</main>\n</body>\n</html>\n";
+}
+
+// A folder only we can enter, for one program's chart socket and printout copy.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "scrmgr-class-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a private temporary folder");
+        path_ = pattern;
+    }
+    ~PrivateFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The two programs a team may start, by the name its form posts.
+struct Program {
+    std::string_view choice;   // the form's value
+    std::string_view caption;  // what the page says
+    std::string_view file;     // the executable beside scrmgr
+};
+constexpr Program programs[] = {{"planner", "Cash planner", "cashplan"}, {"charts", "Charts", "TRAVONAL"}};
+
+const Program* program_of(std::string_view choice) {
+    for (const Program& p : programs)
+        if (p.choice == choice) return &p;
+    return nullptr;
+}
+
+// One program started for a team: its web session and the thread running it.
+struct TeamRun {
+    const Program* program = nullptr;
+    PrivateFolder folder;
+    std::unique_ptr<WebSession> session;
+    std::string page_token;
+    std::thread thread;
+    int interrupt[2] = {-1, -1};
+    bool running = true;  // the network thread's view
+    ~TeamRun() {
+        if (thread.joinable()) thread.join();
+        for (int fd : interrupt)
+            if (fd >= 0) ::close(fd);
+    }
+};
+
+struct TeamState {
+    std::unique_ptr<TeamRun> current;
+    // Ended runs whose pages may still be open; let go at the end.
+    std::vector<std::unique_ptr<TeamRun>> ended;
+};
+
+struct Login {
+    std::size_t team;
+    Clock::time_point expires;
+    std::string csrf;
+};
+
+// The settings the team's program gets: its own folder as the only drive,
+// the class's print command; none of the server's own drive settings.
+std::vector<std::string> team_environment(const Team& team, const ClassSettings& settings) {
+    std::vector<std::string> env;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        env.push_back(std::string("SUITE_DRIVE_") + letter + "=" + (letter == 'A' ? team.folder : std::string()));
+    env.push_back("SUITE_PRINTER=" + (settings.print_command.empty() ? std::string() : "|" + settings.print_command));
+    return env;
+}
+
+class ClassServer {
+public:
+    ClassServer(asio::io_context& io, const tcp::endpoint& listen, ClassSettings settings, ScreenLibrary& library,
+                std::string screens_folder, PageFiles files, ServerLog& log)
+        : io_(io), acceptor_(io), settings_(std::move(settings)), library_(library), screens_folder_(std::move(screens_folder)),
+          files_(std::move(files)), log_(log), teams_(settings_.teams.size()), decoy_hash_(hash_password(random_token())) {
+        beast::error_code ec;
+        acceptor_.open(listen.protocol(), ec);
+        if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor_.bind(listen, ec);
+        if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec)
+            throw std::runtime_error("cannot listen on " + listen.address().to_string() + ":" + std::to_string(listen.port()) +
+                                     ": " + ec.message());
+        if (std::optional<std::filesystem::path> beside = platform::beside_this_program("prn2pdf")) prn2pdf_ = beside->string();
+    }
+
+    tcp::endpoint bound() const { return acceptor_.local_endpoint(); }
+    void start() { accept(); }
+
+    // Network thread: no new logins or starts; every running program gets
+    // the end of its input.
+    void stop() {
+        stopping_ = true;
+        beast::error_code ec;
+        acceptor_.close(ec);
+        for (TeamState& t : teams_)
+            if (t.current && t.current->running) {
+                const unsigned char b = SIGTERM;
+                ssize_t ignored = ::write(t.current->interrupt[1], &b, 1);
+                (void)ignored;
+            }
+    }
+    // After stop, from the main thread: waits for the programs to end.
+    void join_programs() {
+        for (TeamState& t : teams_) {
+            if (t.current && t.current->thread.joinable()) t.current->thread.join();
+        }
+    }
+
+    // What the connection does with a request: a response, or (returning
+    // nullopt) the stream handed to a session's WebSocket.
+    std::optional<Response> handle(Request& req, beast::tcp_stream& stream, const std::string& address);
+
+private:
+    void accept();
+    Login* login_of(const Request& req);
+    std::string cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const;
+    Response login_page(const Request& req, http::status status, const std::string& message);
+    Response log_in(const Request& req, const std::string& address);
+    Response home_page(const Request& req, const Login& login);
+    Response start_program(const Request& req, Login& login);
+    Response log_out(const Request& req);
+    std::optional<Response> program_route(Request& req, beast::tcp_stream& stream, const Login& login, std::string_view rest);
+    bool origin_allowed(const Request& req) const;
+    void program_ended(std::size_t team, TeamRun* run, int status, const std::string& failure);
+
+    asio::io_context& io_;
+    tcp::acceptor acceptor_;
+    ClassSettings settings_;
+    ScreenLibrary& library_;
+    std::string screens_folder_;
+    PageFiles files_;
+    ServerLog& log_;
+    std::vector<TeamState> teams_;
+    std::map<std::string, Login> logins_;
+    AttemptLimiter limiter_;
+    std::string decoy_hash_;  // checked for unknown teams, so they take as long as known ones
+    std::string prn2pdf_;
+    bool stopping_ = false;
+};
+
+class ClassConnection : public std::enable_shared_from_this<ClassConnection> {
+public:
+    ClassConnection(ClassServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+        beast::error_code ec;
+        address_ = stream_.socket().remote_endpoint(ec).address().to_string();
+    }
+    void start() { read(); }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(max_header_bytes);
+        parser_->body_limit(max_body_bytes);
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
+            Request req = self->parser_->release();
+            std::optional<Response> res = self->server_.handle(req, self->stream_, self->address_);
+            if (res) self->send(std::move(*res), req.keep_alive());
+        });
+    }
+    void send(Response res, bool keep_alive) {
+        auto shared = std::make_shared<Response>(std::move(res));
+        http::async_write(stream_, *shared, [self = shared_from_this(), shared, keep_alive](beast::error_code ec, std::size_t) {
+            if (ec || !keep_alive) return self->close();
+            self->read();
+        });
+    }
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
+    }
+
+    ClassServer& server_;
+    beast::tcp_stream stream_;
+    std::string address_;
+    beast::flat_buffer buffer_{max_header_bytes + max_body_bytes};
+    std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+void ClassServer::accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (!acceptor_.is_open()) return;
+        } else {
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<ClassConnection>(*this, std::move(socket))->start();
+        }
+        accept();
+    });
+}
+
+std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& stream, const std::string& address) {
+    std::string_view target = as_view(req.target());
+    target = target.substr(0, target.find('?'));
+    const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
+    const bool post = req.method() == http::verb::post;
+    Login* login = login_of(req);
+    if (target.starts_with("/app/")) {
+        if (!login) return plain(req, http::status::forbidden, "Forbidden: log in first");
+        return program_route(req, stream, *login, target.substr(4));
+    }
+    if (beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden");
+    if (target == "/") {
+        if (!get) return plain(req, http::status::method_not_allowed, "Method not allowed");
+        if (!login) return redirect(req, "/login");
+        return home_page(req, *login);
+    }
+    if (target == "/login") {
+        if (get) return login ? redirect(req, "/") : login_page(req, http::status::ok, "");
+        if (post) return log_in(req, address);
+        return plain(req, http::status::method_not_allowed, "Method not allowed");
+    }
+    if (target == "/start" || target == "/logout") {
+        if (!post) return plain(req, http::status::method_not_allowed, "Method not allowed");
+        if (!login) return redirect(req, "/login");
+        const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+        const auto csrf = fields ? fields->find("csrf") : std::map<std::string, std::string>::const_iterator();
+        if (!fields || csrf == fields->end() || !token_matches(csrf->second, login->csrf))
+            return plain(req, http::status::forbidden, "Forbidden: the form has expired; reload the page");
+        if (target == "/logout") return log_out(req);
+        return start_program(req, *login);
+    }
+    return plain(req, http::status::not_found, "Not found");
+}
+
+Login* ClassServer::login_of(const Request& req) {
+    const std::string token = cookie_value(as_view(req[http::field::cookie]), session_cookie);
+    if (token.empty()) return nullptr;
+    const auto found = logins_.find(token);
+    if (found == logins_.end()) return nullptr;
+    if (found->second.expires <= Clock::now()) {
+        logins_.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+std::string ClassServer::cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const {
+    return name + "=" + value + "; Path=/; Max-Age=" + std::to_string(max_age.count()) + "; HttpOnly; SameSite=Strict" +
+           (settings_.secure_cookie ? "; Secure" : "");
+}
+
+Response ClassServer::login_page(const Request& req, http::status status, const std::string& message) {
+    // The form's token is also in a cookie only this site sends back: a
+    // post from elsewhere lacks one or the other.
+    std::string token = cookie_value(as_view(req[http::field::cookie]), login_cookie);
+    const bool fresh = token.size() != 32 || token.find_first_not_of("0123456789abcdef") != std::string::npos;
+    if (fresh) token = random_token(16);
+    std::string body = "<h1>Log in</h1>\n";
+    if (!message.empty()) body += "<p role=\"alert\">" + html_escaped(message) + "</p>\n";
+    body += "<form method=\"post\" action=\"/login\">\n<input type=\"hidden\" name=\"csrf\" value=\"" + token +
+            "\">\n<p><label>Team <input name=\"team\" autocomplete=\"username\" required></label></p>\n"
+            "<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
+            "required></label></p>\n<p><button type=\"submit\">Log in</button></p>\n</form>\n";
+    Response res = make_response(req, status, "text/html; charset=utf-8", html_page("Log in", body));
+    if (fresh) res.set(http::field::set_cookie, cookie(login_cookie, token, std::chrono::hours(24)));
+    return res;
+}
+
+Response ClassServer::log_in(const Request& req, const std::string& address) {
+    if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
+    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    if (!fields || !fields->contains("csrf") || !fields->contains("team") || !fields->contains("password"))
+        return login_page(req, http::status::bad_request, "Fill in the team and the password.");
+    const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
+    if (!token_matches(fields->at("csrf"), expected))
+        return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
+
+    const std::string& name = fields->at("team");
+    const Team* team = find_team(settings_, name);
+    // Logged by name only when it is a team's: no text from a request lands in the log.
+    const std::string who = team ? "team " + team->name : std::string("an unknown team");
+    const Clock::time_point now = Clock::now();
+    const std::string team_key = "team:" + name, address_key = "address:" + address;
+    const Clock::duration wait = std::max(limiter_.wait_left(team_key, now), limiter_.wait_left(address_key, now));
+    if (wait > Clock::duration::zero()) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+        log_.line("login refused for " + who + " from " + address + ": too many attempts, " + std::to_string(seconds) +
+                  " s to wait");
+        Response res = login_page(req, http::status::too_many_requests,
+                                  "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.");
+        res.set(http::field::retry_after, std::to_string(seconds));
+        return res;
+    }
+    const bool matches = password_matches(team ? team->password_hash : decoy_hash_, fields->at("password"));
+    if (!team || !matches) {
+        limiter_.record_failure(team_key, now);
+        limiter_.record_failure(address_key, now);
+        log_.line("login failed for " + who + " from " + address);
+        return login_page(req, http::status::unauthorized, "Wrong team or password.");
+    }
+    limiter_.record_success(team_key);
+    limiter_.record_success(address_key);
+    const std::size_t index = static_cast<std::size_t>(team - settings_.teams.data());
+    std::erase_if(logins_, [now](const auto& kv) { return kv.second.expires <= now; });
+    const std::string token = random_token(32);
+    logins_[token] = Login{index, now + settings_.session_lifetime, random_token(16)};
+    log_.line("login of " + who + " from " + address);
+    Response res = redirect(req, "/");
+    res.set(http::field::set_cookie,
+            cookie(session_cookie, token, std::chrono::duration_cast<std::chrono::seconds>(settings_.session_lifetime)));
+    return res;
+}
+
+Response ClassServer::home_page(const Request& req, const Login& login) {
+    const Team& team = settings_.teams[login.team];
+    const TeamState& state = teams_[login.team];
+    const std::string csrf = "<input type=\"hidden\" name=\"csrf\" value=\"" + login.csrf + "\">";
+    std::string body = "<h1>Team " + html_escaped(team.name) + "</h1>\n";
+    if (state.current && state.current->running) {
+        body += "<p>Your " + std::string(state.current->program->caption) + " is open: <a href=\"/app/" +
+                state.current->page_token + "/\">go back to it</a>.</p>\n";
+    } else {
+        body += "<form method=\"post\" action=\"/start\">" + csrf + "\n";
+        for (const Program& p : programs)
+            body += "<p><button type=\"submit\" name=\"program\" value=\"" + std::string(p.choice) + "\">" +
+                    std::string(p.caption) + "</button></p>\n";
+        body += "</form>\n";
+    }
+    body += "<form method=\"post\" action=\"/logout\">" + csrf + "<p><button type=\"submit\">Log out</button></p></form>\n";
+    return make_response(req, http::status::ok, "text/html; charset=utf-8", html_page("Team " + team.name, body));
+}
+
+Response ClassServer::start_program(const Request& req, Login& login) {
+    TeamState& state = teams_[login.team];
+    const Team& team = settings_.teams[login.team];
+    // A second start of the same team joins the program already running.
+    if (state.current && state.current->running) return redirect(req, "/app/" + state.current->page_token + "/");
+    if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
+    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    const Program* program = fields && fields->contains("program") ? program_of(fields->at("program")) : nullptr;
+    if (!program) return plain(req, http::status::bad_request, "Choose the cash planner or the charts");
+    const std::optional<std::filesystem::path> file = platform::beside_this_program(program->file);
+    if (!file) {
+        log_.line("cannot start " + std::string(program->file) + " for team " + team.name + ": not installed beside scrmgr");
+        return plain(req, http::status::internal_server_error, std::string(program->file) + " is not installed");
+    }
+
+    auto run = std::make_unique<TeamRun>();
+    run->program = program;
+    if (::pipe2(run->interrupt, O_CLOEXEC) != 0) return plain(req, http::status::internal_server_error, "Out of resources");
+    run->session = std::make_unique<WebSession>(io_, library_, screens_folder_,
+                                                SessionSettings{std::chrono::minutes(10), run->folder.path(), prn2pdf_});
+    run->page_token = random_token();
+    Options options;
+    options.mode = Options::Mode::web;
+    options.program = file->string();
+    options.folder = team.folder;
+    options.environment = team_environment(team, settings_);
+    if (state.current) state.ended.push_back(std::move(state.current));
+    TeamRun* raw = run.get();
+    const std::size_t index = login.team;
+    run->thread = std::thread([this, raw, index, options] {
+        int status = 2;
+        std::string failure;
+        try {
+            status = raw->session->run(options, raw->interrupt[0]);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        raw->session->wait_for_pages_to_flush(std::chrono::seconds(2));
+        asio::post(io_, [this, raw, index, status, failure] { program_ended(index, raw, status, failure); });
+    });
+    state.current = std::move(run);
+    log_.line("start of " + std::string(program->file) + " for team " + team.name);
+    return redirect(req, "/app/" + raw->page_token + "/");
+}
+
+void ClassServer::program_ended(std::size_t team, TeamRun* run, int status, const std::string& failure) {
+    run->running = false;
+    const std::string name = settings_.teams[team].name;
+    if (!failure.empty())
+        log_.line("error in " + std::string(run->program->file) + " of team " + name + ": " + failure);
+    log_.line("end of " + std::string(run->program->file) + " for team " + name + ", status " + std::to_string(status));
+    const std::string& errors = run->session->program_errors();
+    if (!errors.empty()) {
+        // Its first line is enough to point at the trouble; the page shows it whole.
+        log_.line(std::string(run->program->file) + " of team " + name + " said: " + errors.substr(0, errors.find('\n')));
+    }
+}
+
+Response ClassServer::log_out(const Request& req) {
+    const std::string token = cookie_value(as_view(req[http::field::cookie]), session_cookie);
+    const auto found = logins_.find(token);
+    if (found != logins_.end()) {
+        log_.line("logout of team " + settings_.teams[found->second.team].name);
+        logins_.erase(found);
+    }
+    Response res = redirect(req, "/login");
+    res.set(http::field::set_cookie, cookie(session_cookie, "", std::chrono::seconds(0)));
+    return res;
+}
+
+bool ClassServer::origin_allowed(const Request& req) const {
+    const std::string_view host = as_view(req[http::field::host]);
+    const std::string_view origin = as_view(req[http::field::origin]);
+    return !host.empty() && (origin == "http://" + std::string(host) || origin == "https://" + std::string(host));
+}
+
+std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stream& stream, const Login& login,
+                                                   std::string_view rest) {
+    TeamState& state = teams_[login.team];
+    // Only the team's latest program answers; its token is in the path, so
+    // a page of an earlier one (or another team's) is refused.
+    const Route route = state.current ? route_of(rest, state.current->page_token) : Route::forbidden;
+    if (route == Route::forbidden) return plain(req, http::status::forbidden, "Forbidden");
+    WebSession& session = *state.current->session;
+    if (beast::websocket::is_upgrade(req)) {
+        if (route != Route::socket || !origin_allowed(req)) return plain(req, http::status::forbidden, "Forbidden");
+        session.attach(std::move(stream), std::move(req));
+        return std::nullopt;
+    }
+    if (req.method() != http::verb::get && req.method() != http::verb::head)
+        return plain(req, http::status::method_not_allowed, "Method not allowed");
+    switch (route) {
+    case Route::page: return make_response(req, http::status::ok, "text/html; charset=utf-8", files_.html, program_page_policy);
+    case Route::script:
+        return make_response(req, http::status::ok, "text/javascript; charset=utf-8", files_.script, program_page_policy);
+    case Route::style: return make_response(req, http::status::ok, "text/css; charset=utf-8", files_.style, program_page_policy);
+    case Route::socket: return plain(req, http::status::bad_request, "WebSocket only");
+    case Route::chart_svg:
+    case Route::chart_png: {
+        const bool svg = route == Route::chart_svg;
+        std::optional<std::string> path = session.chart_file(svg ? ".SVG" : ".PNG");
+        std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
+        if (!body) return plain(req, http::status::not_found, "No chart is shown");
+        return make_response(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
+    }
+    case Route::printout_pdf: {
+        std::optional<std::string> path = session.printout_pdf();
+        std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
+        if (!body) return plain(req, http::status::not_found, "Nothing was printed");
+        Response res = make_response(req, http::status::ok, "application/pdf", std::move(*body), file_policy);
+        res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
+        return res;
+    }
+    default: return plain(req, http::status::not_found, "Not found");
+    }
+}
+
+// Waits for a stop signal; returns its number.
+int wait_for_stop_signal() {
+    unsigned char b = 0;
+    while (::read(stop_pipe[0], &b, 1) < 0 && errno == EINTR) {
+    }
+    return b;
+}
+
+}  // namespace
+
+int run_class_server(const Options& options) {
+    ClassSettings settings = read_class_file(options.class_file);
+    const std::string listen_text = options.listen_given ? options.listen : settings.listen;
+    const std::optional<tcp::endpoint> listen = parse_listen(listen_text);
+    if (!listen) throw std::runtime_error("the listen address wants ADDRESS:PORT, e.g. 0.0.0.0:8080, not " + listen_text);
+    ScreenLibrary library;
+    const std::string folder = screens_folder(options);
+    load_libraries(library, folder);
+    PageFiles files = load_page_files(folder + "/web");
+    install_stop_signals();
+
+    ServerLog log;
+    asio::io_context io;
+    const std::size_t team_count = settings.teams.size();
+    ClassServer server(io, *listen, std::move(settings), library, folder, std::move(files), log);
+    server.start();
+    const tcp::endpoint bound = server.bound();
+    log.line("serving " + std::to_string(team_count) + " teams on " + bound.address().to_string() + ":" +
+             std::to_string(bound.port()));
+
+    auto work = asio::make_work_guard(io);
+    std::thread network([&io] { io.run(); });
+    const int sig = wait_for_stop_signal();
+    log.line("stopping on signal " + std::to_string(sig));
+    std::promise<void> stopped;
+    asio::post(io, [&] {
+        server.stop();
+        stopped.set_value();
+    });
+    stopped.get_future().wait();
+    server.join_programs();
+    work.reset();
+    io.stop();
+    network.join();
+    return 0;
+}
+
+}  // namespace scrmgr
