@@ -17,7 +17,7 @@ void AttemptLimiter::record_failure(const std::string& key, Clock::time_point no
     if (e.failures > 0 && now - e.last > rule_.longest_delay) e = Entry{};
     ++e.failures;
     e.last = now;
-    const int over = e.failures - rule_.free_failures;
+    const int over = e.failures - rule_.free_failures + 1;  // the attempt after the last free one waits
     if (over <= 0) return;
     Clock::duration delay = rule_.first_delay;
     for (int i = 1; i < over && delay < rule_.longest_delay; ++i) delay *= 2;

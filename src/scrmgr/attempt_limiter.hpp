@@ -14,7 +14,7 @@ class AttemptLimiter {
 public:
     using Clock = std::chrono::steady_clock;
     struct Rule {
-        int free_failures = 3;
+        int free_failures = 3;  // failures without a wait; the attempt after them waits first_delay
         Clock::duration first_delay = std::chrono::seconds(1);
         Clock::duration longest_delay = std::chrono::minutes(5);
         std::size_t most_keys = 10000;  // beyond: the longest-quiet keys are forgotten

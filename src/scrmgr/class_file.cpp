@@ -69,10 +69,10 @@ ClassSettings read_class_file(const std::string& path) {
         return settings;
     } catch (const ClassFileError&) {
         throw;
-    } catch (const std::runtime_error& e) {  // toml11's syntax and type errors
+    } catch (const toml::exception& e) {  // syntax, a key of the wrong type, a key missing
         throw ClassFileError(e.what());
-    } catch (const std::out_of_range& e) {  // a key that must be there is not
-        throw ClassFileError(e.what());
+    } catch (const std::exception& e) {  // the file cannot be read
+        throw ClassFileError(path + ": " + e.what());
     }
 }
 

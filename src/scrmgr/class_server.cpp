@@ -275,7 +275,7 @@ private:
     Response log_out(const Request& req);
     std::optional<Response> program_route(Request& req, beast::tcp_stream& stream, const Login& login, std::string_view rest);
     bool origin_allowed(const Request& req) const;
-    void program_ended(std::size_t team, TeamRun* run, int status, const std::string& failure);
+    void log_program_end(std::size_t team, const TeamRun& run, int status, const std::string& failure);
 
     asio::io_context& io_;
     tcp::acceptor acceptor_;
@@ -417,11 +417,11 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
 Response ClassServer::log_in(const Request& req, const std::string& address) {
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
     const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
-    if (!fields || !fields->contains("csrf") || !fields->contains("team") || !fields->contains("password"))
-        return login_page(req, http::status::bad_request, "Fill in the team and the password.");
     const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
-    if (!token_matches(fields->at("csrf"), expected))
+    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), expected))
         return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
+    if (!fields->contains("team") || !fields->contains("password"))
+        return login_page(req, http::status::bad_request, "Fill in the team and the password.");
 
     const std::string& name = fields->at("team");
     const Team* team = find_team(settings_, name);
@@ -516,15 +516,17 @@ Response ClassServer::start_program(const Request& req, Login& login) {
             failure = e.what();
         }
         raw->session->wait_for_pages_to_flush(std::chrono::seconds(2));
-        asio::post(io_, [this, raw, index, status, failure] { program_ended(index, raw, status, failure); });
+        log_program_end(index, *raw, status, failure);
+        asio::post(io_, [raw] { raw->running = false; });
     });
     state.current = std::move(run);
     log_.line("start of " + std::string(program->file) + " for team " + team.name);
     return redirect(req, "/app/" + raw->page_token + "/");
 }
 
-void ClassServer::program_ended(std::size_t team, TeamRun* run, int status, const std::string& failure) {
-    run->running = false;
+// On the program's thread: the server may be stopping, its network thread gone.
+void ClassServer::log_program_end(std::size_t team, const TeamRun& run_, int status, const std::string& failure) {
+    const TeamRun* run = &run_;
     const std::string name = settings_.teams[team].name;
     if (!failure.empty())
         log_.line("error in " + std::string(run->program->file) + " of team " + name + ": " + failure);

@@ -1,0 +1,240 @@
+// scrmgr --serve on loopback, driven as browsers would: the security table
+// over HTTP and several teams at once over their WebSockets.
+#include "platform/process.hpp"
+#include "scrmgr/passwords.hpp"
+#include "test_support/company.hpp"
+#include "test_support/temp_folder.hpp"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using nlohmann::json;
+using test_support::TempFolder;
+
+const std::vector<std::string> team_names = {"red", "blue", "green"};
+std::string password_of(const std::string& team) { return team + "-pass word"; }
+
+struct Reply {
+    unsigned status = 0;
+    std::string location, set_cookie, body;
+};
+
+// The class server with its teams, each a copy of the sample company.
+class ClassServer {
+public:
+    ClassServer() : dir_(TempFolder::Enter::no) {
+        std::string text = "listen = \"127.0.0.1:0\"\nsession_minutes = 5\n";
+        for (const std::string& team : team_names) {
+            std::filesystem::create_directory(dir_ / team);
+            test_support::copy_sample_company(dir_ / team);
+            text += "[[team]]\nname = \"" + team + "\"\nfolder = \"" + (dir_ / team).string() + "\"\npassword_hash = \"" +
+                    scrmgr::hash_password(password_of(team)) + "\"\n";
+        }
+        TempFolder::write(dir_ / "class.toml", text);
+        std::optional<platform::PipedChild> child =
+            platform::start_on_pipes(SCRMGR, {"--serve", (dir_ / "class.toml").string()}, {}, true);
+        if (!child) throw std::runtime_error("cannot start scrmgr");
+        child_ = *child;
+        std::smatch m;
+        const std::string first = read_log_line();
+        if (!std::regex_search(first, m, std::regex(R"(on 127\.0\.0\.1:(\d+))"))) throw std::runtime_error("no address: " + first);
+        port = static_cast<unsigned short>(std::stoi(m[1]));
+    }
+    ~ClassServer() { stop(); }
+    // Stops it (as the instructor's Ctrl-C) and returns its whole log.
+    std::string stop() {
+        if (child_.pid > 0) {
+            ::kill(child_.pid, SIGTERM);
+            status = platform::wait_for_child(child_.pid);
+            child_.pid = -1;
+            char buf[4096];
+            for (ssize_t n; (n = ::read(child_.errors_from_child, buf, sizeof buf)) > 0;) log_.append(buf, static_cast<std::size_t>(n));
+            for (int fd : {child_.to_child, child_.from_child, child_.errors_from_child}) ::close(fd);
+        }
+        return log_;
+    }
+    std::filesystem::path folder(const std::string& team) const { return dir_ / team; }
+
+    Reply request(http::verb verb, const std::string& target, const std::string& cookie = "", const std::string& body = "",
+                  const std::string& origin = "", bool upgrade = false) const {
+        asio::io_context io;
+        beast::tcp_stream stream(io);
+        stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        stream.expires_after(std::chrono::seconds(30));
+        http::request<http::string_body> req{verb, target, 11};
+        req.set(http::field::host, host());
+        if (!cookie.empty()) req.set(http::field::cookie, cookie);
+        if (!origin.empty()) req.set(http::field::origin, origin);
+        if (upgrade) {
+            req.set(http::field::connection, "Upgrade");
+            req.set(http::field::upgrade, "websocket");
+            req.set(http::field::sec_websocket_version, "13");
+            req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+        }
+        if (verb == http::verb::post) req.set(http::field::content_type, "application/x-www-form-urlencoded");
+        req.body() = body;
+        req.prepare_payload();
+        http::write(stream, req);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(stream, buffer, res);
+        return Reply{res.result_int(), std::string(res[http::field::location]), std::string(res[http::field::set_cookie]),
+                     res.body()};
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+
+    unsigned short port = 0;
+    int status = -1;
+
+private:
+    std::string read_log_line() {
+        std::string line;
+        char c;
+        while (::read(child_.errors_from_child, &c, 1) == 1 && c != '\n') line += c;
+        log_ += line + "\n";
+        return line;
+    }
+    TempFolder dir_;
+    platform::PipedChild child_;
+    std::string log_;
+};
+
+std::string cookie_pair(const std::string& set_cookie) { return set_cookie.substr(0, set_cookie.find(';')); }
+std::string csrf_in(const std::string& page) {
+    std::smatch m;
+    return std::regex_search(page, m, std::regex(R"(name="csrf" value="([0-9a-f]+)\")")) ? m[1].str() : "";
+}
+
+// A team logged in: its session cookie and the token of its forms.
+struct Team {
+    std::string cookie, csrf, app;  // app: the path of its program's page once started
+};
+
+Reply try_login(const ClassServer& s, const std::string& team, const std::string& password) {
+    const Reply form = s.request(http::verb::get, "/login");
+    return s.request(http::verb::post, "/login", cookie_pair(form.set_cookie),
+                     "csrf=" + csrf_in(form.body) + "&team=" + team + "&password=" + std::regex_replace(password, std::regex(" "), "+"));
+}
+
+Team log_in(const ClassServer& s, const std::string& team) {
+    const Reply r = try_login(s, team, password_of(team));
+    EXPECT_EQ(r.status, 303u) << r.body;
+    Team t{cookie_pair(r.set_cookie), "", ""};
+    t.csrf = csrf_in(s.request(http::verb::get, "/", t.cookie).body);
+    return t;
+}
+
+void start_planner(const ClassServer& s, Team& t) {
+    const Reply r = s.request(http::verb::post, "/start", t.cookie, "csrf=" + t.csrf + "&program=planner");
+    ASSERT_EQ(r.status, 303u) << r.body;
+    ASSERT_TRUE(r.location.starts_with("/app/")) << r.location;
+    t.app = r.location;
+}
+
+// A WebSocket handshake's answer: 101 when the session took the page.
+unsigned upgrade_status(const ClassServer& s, const std::string& target, const std::string& cookie, const std::string& origin) {
+    return s.request(http::verb::get, target, cookie, "", origin, true).status;
+}
+
+TEST(ClassServer, RefusesWhatATeamMayNotDo) {
+    ClassServer s;
+    Team red = log_in(s, "red"), blue = log_in(s, "blue");
+    start_planner(s, red);
+    const std::string origin = "http://" + s.host();
+    const std::string red_token = red.app.substr(5, red.app.size() - 6);
+
+    struct Case {
+        const char* what;
+        http::verb verb;
+        std::string target, cookie, body;
+        unsigned status;
+    };
+    const std::vector<Case> cases = {
+        {"no cookie: the home page sends to the login", http::verb::get, "/", "", "", 303},
+        {"no cookie: the program's page", http::verb::get, red.app, "", "", 403},
+        {"no cookie: a start", http::verb::post, "/start", "", "program=planner", 303},
+        {"a made-up cookie", http::verb::get, red.app, "scrmgr_session=" + std::string(64, 'a'), "", 403},
+        {"a login without the form's token", http::verb::post, "/login", "", "team=red&password=red-pass+word", 403},
+        {"a start without the form's token", http::verb::post, "/start", blue.cookie, "program=planner", 403},
+        {"a start with another team's form token", http::verb::post, "/start", blue.cookie, "csrf=" + red.csrf + "&program=planner", 403},
+        {"a program that is not offered", http::verb::post, "/start", blue.cookie, "csrf=" + blue.csrf + "&program=..%2Fbin%2Fsh", 400},
+        {"a folder in the path", http::verb::get, "/app/" + red_token + "/../../red/COMPANY.DAT", red.cookie, "", 404},
+        {"a file of the folder by name", http::verb::get, red.app + "COMPANY.DAT", red.cookie, "", 404},
+        {"an unknown route", http::verb::get, "/red/COMPANY.DAT", red.cookie, "", 404},
+    };
+    for (const Case& c : cases) EXPECT_EQ(s.request(c.verb, c.target, c.cookie, c.body).status, c.status) << c.what;
+    // Another team's program through every route of it.
+    for (const char* route : {"", "index.html", "page.js", "page.css", "ws", "chart.svg", "chart.png", "printout.pdf"})
+        EXPECT_EQ(s.request(http::verb::get, red.app + route, blue.cookie).status, 403u) << route;
+    EXPECT_EQ(upgrade_status(s, red.app + "ws", blue.cookie, origin), 403u);
+    EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, "http://evil.example"), 403u);
+    EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, origin), 101u);
+    EXPECT_EQ(s.request(http::verb::get, red.app, red.cookie).status, 200u);
+
+    // After logout the old cookie is worth nothing, the program's page too.
+    EXPECT_EQ(s.request(http::verb::post, "/logout", red.cookie, "csrf=" + red.csrf).location, "/login");
+    EXPECT_EQ(s.request(http::verb::get, "/", red.cookie).location, "/login");
+    EXPECT_EQ(s.request(http::verb::get, red.app, red.cookie).status, 403u);
+
+    // A second login of the team finds its program still running.
+    Team again = log_in(s, "red");
+    const Reply start = s.request(http::verb::post, "/start", again.cookie, "csrf=" + again.csrf + "&program=charts");
+    EXPECT_EQ(start.location, red.app);
+
+    const std::string log = s.stop();
+    EXPECT_NE(log.find("login of team red from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("start of cashplan for team red"), std::string::npos) << log;
+    EXPECT_NE(log.find("end of cashplan for team red"), std::string::npos) << log;
+    for (const std::string& secret : {password_of("red"), cookie_pair(red.cookie).substr(15), red.csrf, red_token})
+        EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds " << secret;
+}
+
+TEST(ClassServer, AWrongPasswordGetsNoSessionAndAFloodIsDelayed) {
+    ClassServer s;
+    const Reply wrong = try_login(s, "red", "guess");
+    EXPECT_EQ(wrong.status, 401u);
+    EXPECT_EQ(wrong.set_cookie.find("scrmgr_session"), std::string::npos);
+    EXPECT_EQ(try_login(s, "nobody", "guess").status, 401u);
+    EXPECT_EQ(try_login(s, "red", "guess").status, 401u);
+    // Past the free attempts even the right password has to wait.
+    const Reply delayed = try_login(s, "red", password_of("red"));
+    EXPECT_EQ(delayed.status, 429u);
+    EXPECT_NE(delayed.body.find("Try again in"), std::string::npos);
+    // The address is held back too, whichever team it tries.
+    EXPECT_EQ(try_login(s, "blue", password_of("blue")).status, 429u);
+    const std::string log = s.stop();
+    EXPECT_NE(log.find("login failed for an unknown team from 127.0.0.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("too many attempts"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nobody"), std::string::npos) << "text from a request in the log";
+    EXPECT_EQ(log.find("guess"), std::string::npos);
+}
+
+TEST(ClassServer, SetsASessionCookieOnlyScriptsOfNoOtherSiteSee) {
+    ClassServer s;
+    const Reply r = try_login(s, "red", password_of("red"));
+    ASSERT_EQ(r.status, 303u);
+    EXPECT_TRUE(std::regex_search(r.set_cookie, std::regex("^scrmgr_session=[0-9a-f]{64}; ")));
+    EXPECT_NE(r.set_cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(r.set_cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_NE(r.set_cookie.find("Max-Age=300"), std::string::npos);
+    EXPECT_EQ(r.set_cookie.find("Secure"), std::string::npos);  // plain HTTP here
+}
+
+}  // namespace
