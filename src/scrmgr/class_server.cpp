@@ -12,6 +12,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
@@ -261,8 +263,10 @@ public:
     }
 
     // What the connection does with a request: a response, or (returning
-    // nullopt) the stream handed to a session's WebSocket.
-    std::optional<Response> handle(Request& req, beast::tcp_stream& stream, const std::string& address);
+    // nullopt) the stream handed to a session's WebSocket or the response
+    // coming later, through `later`, from another thread.
+    using Later = std::function<void(Response)>;
+    std::optional<Response> handle(Request& req, beast::tcp_stream& stream, const std::string& address, Later later);
 
 private:
     void accept();
@@ -273,7 +277,8 @@ private:
     Response home_page(const Request& req, const Login& login);
     Response start_program(const Request& req, Login& login);
     Response log_out(const Request& req);
-    std::optional<Response> program_route(Request& req, beast::tcp_stream& stream, const Login& login, std::string_view rest);
+    std::optional<Response> program_route(Request& req, beast::tcp_stream& stream, const Login& login, std::string_view rest,
+                                          Later later);
     bool origin_allowed(const Request& req) const;
     void log_program_end(std::size_t team, const TeamRun& run, int status, const std::string& failure);
 
@@ -290,6 +295,7 @@ private:
     std::string decoy_hash_;  // checked for unknown teams, so they take as long as known ones
     std::string prn2pdf_;
     bool stopping_ = false;
+    asio::thread_pool worker_{1};
 };
 
 class ClassConnection : public std::enable_shared_from_this<ClassConnection> {
@@ -309,8 +315,13 @@ private:
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
             Request req = self->parser_->release();
-            std::optional<Response> res = self->server_.handle(req, self->stream_, self->address_);
-            if (res) self->send(std::move(*res), req.keep_alive());
+            const bool keep_alive = req.keep_alive();
+            auto later = [self, keep_alive](Response res) {
+                asio::post(self->stream_.get_executor(),
+                           [self, keep_alive, res = std::move(res)]() mutable { self->send(std::move(res), keep_alive); });
+            };
+            std::optional<Response> res = self->server_.handle(req, self->stream_, self->address_, later);
+            if (res) self->send(std::move(*res), keep_alive);
         });
     }
     void send(Response res, bool keep_alive) {
@@ -346,7 +357,7 @@ void ClassServer::accept() {
     });
 }
 
-std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& stream, const std::string& address) {
+std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& stream, const std::string& address, Later later) {
     std::string_view target = as_view(req.target());
     target = target.substr(0, target.find('?'));
     const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
@@ -354,7 +365,7 @@ std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& str
     Login* login = login_of(req);
     if (target.starts_with("/app/")) {
         if (!login) return plain(req, http::status::forbidden, "Forbidden: log in first");
-        return program_route(req, stream, *login, target.substr(4));
+        return program_route(req, stream, *login, target.substr(4), std::move(later));
     }
     if (beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden");
     if (target == "/") {
@@ -557,7 +568,7 @@ bool ClassServer::origin_allowed(const Request& req) const {
 }
 
 std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stream& stream, const Login& login,
-                                                   std::string_view rest) {
+                                                   std::string_view rest, Later later) {
     TeamState& state = teams_[login.team];
     // Only the team's latest program answers; its token is in the path, so
     // a page of an earlier one (or another team's) is refused.
@@ -586,12 +597,17 @@ std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stre
         return make_response(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
     }
     case Route::printout_pdf: {
-        std::optional<std::string> path = session.printout_pdf();
-        std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
-        if (!body) return plain(req, http::status::not_found, "Nothing was printed");
-        Response res = make_response(req, http::status::ok, "application/pdf", std::move(*body), file_policy);
-        res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
-        return res;
+        std::optional<PrintoutJob> job = session.printout_job();
+        if (!job) return plain(req, http::status::not_found, "Nothing was printed");
+        // The PDF tool takes a moment: it runs on the worker, the other teams' keys go on meanwhile.
+        asio::post(worker_, [req, job = std::move(*job), later = std::move(later)] {
+            std::optional<std::string> pdf = make_printout_pdf(job);
+            Response res = pdf ? make_response(req, http::status::ok, "application/pdf", std::move(*pdf), file_policy)
+                               : plain(req, http::status::internal_server_error, "The printout could not be made into a PDF");
+            if (pdf) res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
+            later(std::move(res));
+        });
+        return std::nullopt;
     }
     default: return plain(req, http::status::not_found, "Not found");
     }
