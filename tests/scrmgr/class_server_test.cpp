@@ -237,4 +237,45 @@ TEST(ClassServer, SetsASessionCookieOnlyScriptsOfNoOtherSiteSee) {
     EXPECT_EQ(r.set_cookie.find("Secure"), std::string::npos);  // plain HTTP here
 }
 
+// A team's page on its program's WebSocket, painting the frames it gets.
+std::string screen_after_frames(const ClassServer& s, const Team& t, const std::string& wanted) {
+    asio::io_context io;
+    websocket::stream<tcp::socket> ws(io);
+    ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
+    timeval tv{20, 0};
+    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+        req.set(http::field::cookie, t.cookie);
+        req.set(http::field::origin, "http://" + s.host());
+    }));
+    ws.handshake(s.host(), t.app + "ws");
+    std::vector<std::string> cells(2000, " ");
+    for (;;) {
+        beast::flat_buffer b;
+        ws.read(b);
+        const json m = json::parse(beast::buffers_to_string(b.data()));
+        if (m["t"] == "full")
+            for (std::size_t i = 0; i < 2000; ++i) cells[i] = m["g"][i];
+        if (m["t"] == "cells")
+            for (const auto& c : m["c"]) cells[c[0].get<std::size_t>()] = c[1];
+        std::string screen;
+        for (const std::string& c : cells) screen += c;
+        if (screen.find(wanted) != std::string::npos) return screen;
+    }
+}
+
+TEST(ClassServer, TeamsLoggedInAtOnceEachGetTheirOwnPlanner) {
+    ClassServer s;
+    std::vector<Team> teams;
+    for (const std::string& name : team_names) {
+        teams.push_back(log_in(s, name));
+        start_planner(s, teams.back());
+    }
+    EXPECT_NE(teams[0].app, teams[1].app);
+    for (const Team& t : teams) EXPECT_NE(screen_after_frames(s, t, "C A S H - F L O W"), "");
+    const std::string log = s.stop();
+    for (const std::string& name : team_names)
+        EXPECT_NE(log.find("start of cashplan for team " + name), std::string::npos) << log;
+}
+
 }  // namespace
