@@ -44,6 +44,8 @@ std::optional<Key> key_named(std::string_view code);
 // F1 ... F10 for n = 1 ... 10.
 constexpr Key function_key(int n) { return static_cast<Key>(static_cast<int>(Key::f1) + n - 1); }
 constexpr bool is_function_key(Key key) { return key >= Key::f1 && key <= Key::f10; }
+// A key of the keyboard, not one of the manager's own codes.
+constexpr bool is_keyboard_key(Key key) { return key < Key::moved; }
 
 // A key code as read (`ch.read_key() == Key::escape`) compared with a key.
 constexpr bool operator==(std::string_view code, Key key) { return code == key_code(key); }

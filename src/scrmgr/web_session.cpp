@@ -40,11 +40,12 @@ constexpr std::size_t max_chart_request = 4096;
 // One participant has a tab or two open; more are refused, not queued.
 constexpr std::size_t max_pages = 8;
 
-const std::set<std::string>& page_key_names() {
-    static const std::set<std::string> names = {"ESC", "RET", "TAB", "BAT", "PGU", "PGD", "HOM", "END", "UPA", "DNA",
-                                                "LEA", "RIA", "BSP", "DEL", "FK1", "FK2", "FK3", "FK4", "FK5", "FK6",
-                                                "FK7", "FK8", "FK9", "FK0"};
-    return names;
+// The keys a page may send: the keyboard's keys of the protocol, Backspace and Delete.
+std::optional<Key> page_key(const std::string& name) {
+    const Key k = Key::named(name);
+    if (k.kind == Key::Kind::code && channel::is_keyboard_key(k.code)) return k;
+    if (k.kind == Key::Kind::backspace || k.kind == Key::Kind::erase) return k;
+    return std::nullopt;
 }
 
 // The key a page message stands for, or nullopt when it is malformed.
@@ -52,8 +53,8 @@ std::optional<Key> key_of_message(const std::string& text, bool mouse) {
     json m = json::parse(text, nullptr, false);
     if (m.is_discarded() || !m.is_object() || m.size() != 1) return std::nullopt;
     if (auto it = m.find("key"); it != m.end()) {
-        if (!it->is_string() || !page_key_names().contains(it->get<std::string>())) return std::nullopt;
-        return Key::named(it->get<std::string>());
+        if (!it->is_string()) return std::nullopt;
+        return page_key(it->get<std::string>());
     }
     if (auto it = m.find("char"); it != m.end()) {
         if (!it->is_string()) return std::nullopt;

@@ -211,6 +211,9 @@ TEST(ChannelKeys, EveryCodeNamesItsKeyAndButtonsNameNone) {
     EXPECT_EQ(key_code(function_key(10)), "FK0");
     EXPECT_TRUE(is_function_key(function_key(1)));
     EXPECT_FALSE(is_function_key(Key::escape));
+    EXPECT_TRUE(is_keyboard_key(Key::f10));
+    EXPECT_FALSE(is_keyboard_key(Key::moved));
+    EXPECT_FALSE(is_keyboard_key(Key::menu_entry));
     for (const char* button : {"001", "BAR", "GRA", "ES", "ESCX", ""}) EXPECT_EQ(key_named(button), std::nullopt) << button;
     EXPECT_FALSE(std::string_view("ESC ") == Key::escape);
 }
