@@ -442,6 +442,9 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
     const std::string team_key = "team:" + name, address_key = "address:" + address;
     const Clock::duration wait = std::max(limiter_.wait_left(team_key, now), limiter_.wait_left(address_key, now));
     if (wait > Clock::duration::zero()) {
+        // Attempts during the wait count too: a flood only makes it longer.
+        limiter_.record_failure(team_key, now);
+        limiter_.record_failure(address_key, now);
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
         log_.line("login refused for " + who + " from " + address + ": too many attempts, " + std::to_string(seconds) +
                   " s to wait");

@@ -213,6 +213,12 @@ TEST(ClassServer, AWrongPasswordGetsNoSessionAndAFloodIsDelayed) {
     EXPECT_EQ(wrong.set_cookie.find("scrmgr_session"), std::string::npos);
     EXPECT_EQ(try_login(s, "nobody", "guess").status, 401u);
     EXPECT_EQ(try_login(s, "red", "guess").status, 401u);
+    // Attempts beyond the free ones are refused or, on a slow machine, past
+    // their wait already; either way each makes the next wait longer.
+    for (int i = 0; i < 2; ++i) {
+        const unsigned status = try_login(s, "red", "guess").status;
+        EXPECT_TRUE(status == 401u || status == 429u) << status;
+    }
     // Past the free attempts even the right password has to wait.
     const Reply delayed = try_login(s, "red", password_of("red"));
     EXPECT_EQ(delayed.status, 429u);
