@@ -6,6 +6,7 @@
 #include "scrmgr/class_file.hpp"
 #include "scrmgr/face_support.hpp"
 #include "scrmgr/form_fields.hpp"
+#include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
 #include "scrmgr/web_server.hpp"
 #include "scrmgr/web_session.hpp"
@@ -43,8 +44,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
-using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 constexpr std::size_t max_header_bytes = 8192;
 constexpr std::size_t max_body_bytes = 4096;
@@ -110,36 +111,18 @@ std::string html_escaped(std::string_view text) {
 
 std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Response make_response(const Request& req, http::status status, std::string content_type, std::string body,
-                       const char* policy = class_page_policy) {
-    Response res{status, req.version()};
-    res.set(http::field::server, "scrmgr");
-    res.set(http::field::content_type, content_type);
-    res.set("Content-Security-Policy", policy);
-    res.set("X-Content-Type-Options", "nosniff");
-    res.set("Referrer-Policy", "no-referrer");
-    res.set("X-Frame-Options", "DENY");
-    res.set(http::field::cache_control, "no-store");
-    res.keep_alive(req.keep_alive());
-    res.body() = req.method() == http::verb::head ? std::string() : std::move(body);
-    res.prepare_payload();
-    return res;
+// The class's own pages (login, choice of program) by default.
+Response answer(const Request& req, http::status status, std::string content_type, std::string body,
+               const char* policy = class_page_policy) {
+    return make_response(req, status, std::move(content_type), std::move(body), policy);
 }
 
 Response plain(const Request& req, http::status status, const std::string& text) {
-    return make_response(req, status, "text/plain; charset=utf-8", text + "\n");
+    return plain_response(req, status, text, class_page_policy);
 }
 
 Response redirect(const Request& req, const std::string& to) {
-    Response res = make_response(req, http::status::see_other, "text/plain; charset=utf-8", "See " + to + "\n");
+    Response res = answer(req, http::status::see_other, "text/plain; charset=utf-8", "See " + to + "\n");
     res.set(http::field::location, to);
     return res;
 }
@@ -149,26 +132,6 @@ std::string html_page(const std::string& title, const std::string& body) {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
            html_escaped(title) + "</title>\n</head>\n<body>\n<main>\n" + body + "</main>\n</body>\n</html>\n";
 }
-
-// A folder only we can enter, for one program's chart socket and printout copy.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrmgr-class-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a private temporary folder");
-        path_ = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The two programs a team may start, by the name its form posts.
 struct Program {
@@ -187,7 +150,7 @@ const Program* program_of(std::string_view choice) {
 // One program started for a team: its web session and the thread running it.
 struct TeamRun {
     const Program* program = nullptr;
-    PrivateFolder folder;
+    PrivateFolder folder{"scrmgr-class"};
     std::unique_ptr<WebSession> session;
     std::string page_token;
     std::thread thread;
@@ -420,7 +383,7 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
             "\">\n<p><label>Team <input name=\"team\" autocomplete=\"username\" required></label></p>\n"
             "<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
             "required></label></p>\n<p><button type=\"submit\">Log in</button></p>\n</form>\n";
-    Response res = make_response(req, status, "text/html; charset=utf-8", html_page("Log in", body));
+    Response res = answer(req, status, "text/html; charset=utf-8", html_page("Log in", body));
     if (fresh) res.set(http::field::set_cookie, cookie(login_cookie, token, std::chrono::hours(24)));
     return res;
 }
@@ -489,7 +452,7 @@ Response ClassServer::home_page(const Request& req, const Login& login) {
         body += "</form>\n";
     }
     body += "<form method=\"post\" action=\"/logout\">" + csrf + "<p><button type=\"submit\">Log out</button></p></form>\n";
-    return make_response(req, http::status::ok, "text/html; charset=utf-8", html_page("Team " + team.name, body));
+    return answer(req, http::status::ok, "text/html; charset=utf-8", html_page("Team " + team.name, body));
 }
 
 Response ClassServer::start_program(const Request& req, Login& login) {
@@ -586,10 +549,10 @@ std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stre
     if (req.method() != http::verb::get && req.method() != http::verb::head)
         return plain(req, http::status::method_not_allowed, "Method not allowed");
     switch (route) {
-    case Route::page: return make_response(req, http::status::ok, "text/html; charset=utf-8", files_.html, program_page_policy);
+    case Route::page: return answer(req, http::status::ok, "text/html; charset=utf-8", files_.html, program_page_policy);
     case Route::script:
-        return make_response(req, http::status::ok, "text/javascript; charset=utf-8", files_.script, program_page_policy);
-    case Route::style: return make_response(req, http::status::ok, "text/css; charset=utf-8", files_.style, program_page_policy);
+        return answer(req, http::status::ok, "text/javascript; charset=utf-8", files_.script, program_page_policy);
+    case Route::style: return answer(req, http::status::ok, "text/css; charset=utf-8", files_.style, program_page_policy);
     case Route::socket: return plain(req, http::status::bad_request, "WebSocket only");
     case Route::chart_svg:
     case Route::chart_png: {
@@ -597,7 +560,7 @@ std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stre
         std::optional<std::string> path = session.chart_file(svg ? ".SVG" : ".PNG");
         std::optional<std::string> body = path ? read_file(*path) : std::nullopt;
         if (!body) return plain(req, http::status::not_found, "No chart is shown");
-        return make_response(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
+        return answer(req, http::status::ok, svg ? "image/svg+xml" : "image/png", std::move(*body), file_policy);
     }
     case Route::printout_pdf: {
         std::optional<PrintoutJob> job = session.printout_job();
@@ -605,7 +568,7 @@ std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stre
         // The PDF tool takes a moment: it runs on the worker, the other teams' keys go on meanwhile.
         asio::post(worker_, [req, job = std::move(*job), later = std::move(later)] {
             std::optional<std::string> pdf = make_printout_pdf(job);
-            Response res = pdf ? make_response(req, http::status::ok, "application/pdf", std::move(*pdf), file_policy)
+            Response res = pdf ? answer(req, http::status::ok, "application/pdf", std::move(*pdf), file_policy)
                                : plain(req, http::status::internal_server_error, "The printout could not be made into a PDF");
             if (pdf) res.set(http::field::content_disposition, "attachment; filename=\"printout.pdf\"");
             later(std::move(res));

@@ -42,6 +42,20 @@ private:
     std::string text_;
 };
 
+// A folder only this user can enter (mkdtemp makes it 0700), for a
+// program's chart socket and printout copy; removed with everything in it.
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::string& prefix);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Asks the program to stop; one that does not within two seconds is killed.
 // The exit status is left for the caller to collect.
 void stop_child(int pid);

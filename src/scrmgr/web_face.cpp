@@ -62,26 +62,6 @@ std::string prn2pdf_tool() {
     return platform::find_program("prn2pdf").value_or("");
 }
 
-// A folder only we can enter, for the chart socket and the printout copy.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "scrmgr-web-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a private temporary folder");
-        path_ = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 int run_web(const Options& options) {
@@ -91,7 +71,7 @@ int run_web(const Options& options) {
     PageFiles files = load_page_files(folder + "/web");
     const std::optional<boost::asio::ip::tcp::endpoint> listen = parse_listen(options.listen);
     if (!listen) throw std::runtime_error("--listen wants ADDRESS:PORT, e.g. 127.0.0.1:8080, not " + options.listen);
-    PrivateFolder private_folder;
+    PrivateFolder private_folder("scrmgr-web");
     SessionSettings settings{reconnect_window(), private_folder.path(), prn2pdf_tool()};
     install_stop_signals();
 

@@ -1,6 +1,7 @@
 #include "scrmgr/web_server.hpp"
 
 #include "platform/files.hpp"
+#include "scrmgr/http_answers.hpp"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/core.hpp>
@@ -41,38 +42,13 @@ std::string read_file_or_throw(const std::string& path) {
     return s.str();
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
 
-using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
-
-Response make_response(const Request& req, http::status status, std::string content_type, std::string body,
-                       const char* policy = page_policy) {
-    Response res{status, req.version()};
-    res.set(http::field::server, "scrmgr");
-    res.set(http::field::content_type, content_type);
-    res.set("Content-Security-Policy", policy);
-    res.set("X-Content-Type-Options", "nosniff");
-    res.set("Referrer-Policy", "no-referrer");
-    res.set("X-Frame-Options", "DENY");
-    res.set(http::field::cache_control, "no-store");
-    res.keep_alive(req.keep_alive());
-    res.body() = req.method() == http::verb::head ? std::string() : std::move(body);
-    res.prepare_payload();
-    if (req.method() == http::verb::head) res.content_length(0);
-    return res;
-}
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 Response plain(const Request& req, http::status status, const std::string& text) {
-    return make_response(req, status, "text/plain; charset=utf-8", text + "\n");
+    return plain_response(req, status, text, page_policy);
 }
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -130,9 +106,9 @@ private:
             return plain(req, http::status::method_not_allowed, "Method not allowed");
         const PageFiles& files = server_.files();
         switch (route) {
-        case Route::page: return make_response(req, http::status::ok, "text/html; charset=utf-8", files.html);
-        case Route::script: return make_response(req, http::status::ok, "text/javascript; charset=utf-8", files.script);
-        case Route::style: return make_response(req, http::status::ok, "text/css; charset=utf-8", files.style);
+        case Route::page: return make_response(req, http::status::ok, "text/html; charset=utf-8", files.html, page_policy);
+        case Route::script: return make_response(req, http::status::ok, "text/javascript; charset=utf-8", files.script, page_policy);
+        case Route::style: return make_response(req, http::status::ok, "text/css; charset=utf-8", files.style, page_policy);
         case Route::socket: return plain(req, http::status::bad_request, "WebSocket only");
         case Route::chart_svg:
         case Route::chart_png: {
