@@ -147,6 +147,26 @@ const Program* program_of(std::string_view choice) {
     return nullptr;
 }
 
+// "/app/TOKEN/": the page of a program, the one place worth coming back to
+// after a login. Nothing else is carried through the login.
+bool is_program_page(std::string_view target) {
+    if (!target.starts_with("/app/") || !target.ends_with('/')) return false;
+    const std::string_view token = target.substr(5, target.size() - 6);
+    return !token.empty() && token.size() <= 64 && token.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The page a login asked to come back to ("next" in the query of a GET, a
+// field of the login form's POST), when it is a program's page.
+std::string next_page_of(const HttpRequest& req) {
+    std::string_view target(req.target().data(), req.target().size());
+    const std::size_t query = target.find('?');
+    std::optional<std::map<std::string, std::string>> fields =
+        req.method() == http::verb::post ? form_fields(req.body())
+                                         : form_fields(query == std::string_view::npos ? "" : target.substr(query + 1));
+    if (!fields || !fields->contains("next") || !is_program_page(fields->at("next"))) return {};
+    return fields->at("next");
+}
+
 // One program started for a team: its web session and the thread running it.
 struct TeamRun {
     const Program* program = nullptr;
@@ -235,7 +255,8 @@ private:
     void accept();
     Login* login_of(const Request& req);
     std::string cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const;
-    Response login_page(const Request& req, http::status status, const std::string& message);
+    Response login_page(const Request& req, http::status status, const std::string& message, const std::string& next = "");
+    std::string landing_page(std::size_t team, const std::string& next) const;
     Response log_in(const Request& req, const std::string& address);
     Response home_page(const Request& req, const Login& login);
     Response start_program(const Request& req, Login& login);
@@ -327,17 +348,23 @@ std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& str
     const bool post = req.method() == http::verb::post;
     Login* login = login_of(req);
     if (target.starts_with("/app/")) {
-        if (!login) return plain(req, http::status::forbidden, "Forbidden: log in first");
-        return program_route(req, stream, *login, target.substr(4), std::move(later));
+        if (login) return program_route(req, stream, *login, target.substr(4), std::move(later));
+        // A page opened without a login (a bookmark, a stale tab) goes to the
+        // login, which brings it back; a socket or a file is simply refused.
+        if (!get || beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden: log in first");
+        return redirect(req, is_program_page(target) ? "/login?next=" + std::string(target) : std::string("/login"));
     }
     if (beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden");
+    // Browsers ask for it on every site; nothing to show, nothing refused.
+    if (target == "/favicon.ico") return answer(req, http::status::no_content, "image/x-icon", "");
     if (target == "/") {
         if (!get) return plain(req, http::status::method_not_allowed, "Method not allowed");
         if (!login) return redirect(req, "/login");
         return home_page(req, *login);
     }
     if (target == "/login") {
-        if (get) return login ? redirect(req, "/") : login_page(req, http::status::ok, "");
+        const std::string next = next_page_of(req);
+        if (get) return login ? redirect(req, landing_page(login->team, next)) : login_page(req, http::status::ok, "", next);
         if (post) return log_in(req, address);
         return plain(req, http::status::method_not_allowed, "Method not allowed");
     }
@@ -371,7 +398,16 @@ std::string ClassServer::cookie(const std::string& name, const std::string& valu
            (settings_.secure_cookie ? "; Secure" : "");
 }
 
-Response ClassServer::login_page(const Request& req, http::status status, const std::string& message) {
+// After a login: the program's page the team asked for while it still runs,
+// its home page otherwise (an old bookmark, another team's page).
+std::string ClassServer::landing_page(std::size_t team, const std::string& next) const {
+    const TeamRun* run = teams_[team].current.get();
+    if (!next.empty() && run && run->running && next == "/app/" + run->page_token + "/") return next;
+    return "/";
+}
+
+Response ClassServer::login_page(const Request& req, http::status status, const std::string& message,
+                                 const std::string& next) {
     // The form's token is also in a cookie only this site sends back: a
     // post from elsewhere lacks one or the other.
     std::string token = cookie_value(as_view(req[http::field::cookie]), login_cookie);
@@ -380,7 +416,8 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
     std::string body = "<h1>Log in</h1>\n";
     if (!message.empty()) body += "<p role=\"alert\">" + html_escaped(message) + "</p>\n";
     body += "<form method=\"post\" action=\"/login\">\n<input type=\"hidden\" name=\"csrf\" value=\"" + token +
-            "\">\n<p><label>Team <input name=\"team\" autocomplete=\"username\" required></label></p>\n"
+            "\">\n" + (next.empty() ? std::string() : "<input type=\"hidden\" name=\"next\" value=\"" + html_escaped(next) + "\">\n") +
+            "<p><label>Team <input name=\"team\" autocomplete=\"username\" required></label></p>\n"
             "<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
             "required></label></p>\n<p><button type=\"submit\">Log in</button></p>\n</form>\n";
     Response res = answer(req, status, "text/html; charset=utf-8", html_page("Log in", body));
@@ -395,7 +432,7 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
     if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), expected))
         return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
     if (!fields->contains("team") || !fields->contains("password"))
-        return login_page(req, http::status::bad_request, "Fill in the team and the password.");
+        return login_page(req, http::status::bad_request, "Fill in the team and the password.", next_page_of(req));
 
     const std::string& name = fields->at("team");
     const Team* team = find_team(settings_, name);
@@ -412,7 +449,8 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
         log_.line("login refused for " + who + " from " + address + ": too many attempts, " + std::to_string(seconds) +
                   " s to wait");
         Response res = login_page(req, http::status::too_many_requests,
-                                  "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.");
+                                  "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.",
+                                  next_page_of(req));
         res.set(http::field::retry_after, std::to_string(seconds));
         return res;
     }
@@ -421,7 +459,7 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
         limiter_.record_failure(team_key, now);
         limiter_.record_failure(address_key, now);
         log_.line("login failed for " + who + " from " + address);
-        return login_page(req, http::status::unauthorized, "Wrong team or password.");
+        return login_page(req, http::status::unauthorized, "Wrong team or password.", next_page_of(req));
     }
     limiter_.record_success(team_key);
     limiter_.record_success(address_key);
@@ -430,7 +468,7 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
     const std::string token = random_token(32);
     logins_[token] = Login{index, now + settings_.session_lifetime, random_token(16)};
     log_.line("login of " + who + " from " + address);
-    Response res = redirect(req, "/");
+    Response res = redirect(req, landing_page(index, next_page_of(req)));
     res.set(http::field::set_cookie,
             cookie(session_cookie, token, std::chrono::duration_cast<std::chrono::seconds>(settings_.session_lifetime)));
     return res;

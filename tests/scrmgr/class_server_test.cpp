@@ -127,10 +127,12 @@ struct Team {
     std::string cookie, csrf, app;  // app: the path of its program's page once started
 };
 
-Reply try_login(const ClassServer& s, const std::string& team, const std::string& password) {
+// `next`: the page the login form was asked to come back to (already escaped).
+Reply try_login(const ClassServer& s, const std::string& team, const std::string& password, const std::string& next = "") {
     const Reply form = s.request(http::verb::get, "/login");
     return s.request(http::verb::post, "/login", cookie_pair(form.set_cookie),
-                     "csrf=" + csrf_in(form.body) + "&team=" + team + "&password=" + std::regex_replace(password, std::regex(" "), "+"));
+                     "csrf=" + csrf_in(form.body) + "&team=" + team + "&password=" + std::regex_replace(password, std::regex(" "), "+") +
+                         (next.empty() ? "" : "&next=" + next));
 }
 
 Team log_in(const ClassServer& s, const std::string& team) {
@@ -168,9 +170,13 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     };
     const std::vector<Case> cases = {
         {"no cookie: the home page sends to the login", http::verb::get, "/", "", "", 303},
-        {"no cookie: the program's page", http::verb::get, red.app, "", "", 403},
+        {"no cookie: the program's page sends to the login", http::verb::get, red.app, "", "", 303},
+        {"no cookie: the program's script", http::verb::get, red.app + "page.js", "", "", 303},
+        {"no cookie: a post to the program", http::verb::post, red.app, "", "", 403},
         {"no cookie: a start", http::verb::post, "/start", "", "program=planner", 303},
-        {"a made-up cookie", http::verb::get, red.app, "scrmgr_session=" + std::string(64, 'a'), "", 403},
+        {"a made-up cookie", http::verb::get, red.app, "scrmgr_session=" + std::string(64, 'a'), "", 303},
+        {"a made-up cookie on a file", http::verb::get, red.app + "chart.svg", "scrmgr_session=" + std::string(64, 'a'), "", 303},
+        {"the browser's icon", http::verb::get, "/favicon.ico", "", "", 204},
         {"a login without the form's token", http::verb::post, "/login", "", "team=red&password=red-pass+word", 403},
         {"a start without the form's token", http::verb::post, "/start", blue.cookie, "program=planner", 403},
         {"a start with another team's form token", http::verb::post, "/start", blue.cookie, "csrf=" + red.csrf + "&program=planner", 403},
@@ -183,6 +189,7 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     // Another team's program through every route of it.
     for (const char* route : {"", "index.html", "page.js", "page.css", "ws", "chart.svg", "chart.png", "printout.pdf"})
         EXPECT_EQ(s.request(http::verb::get, red.app + route, blue.cookie).status, 403u) << route;
+    EXPECT_EQ(upgrade_status(s, red.app + "ws", "", origin), 403u);  // a socket cannot follow a redirect
     EXPECT_EQ(upgrade_status(s, red.app + "ws", blue.cookie, origin), 403u);
     EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, "http://evil.example"), 403u);
     EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, origin), 101u);
@@ -191,7 +198,8 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     // After logout the old cookie is worth nothing, the program's page too.
     EXPECT_EQ(s.request(http::verb::post, "/logout", red.cookie, "csrf=" + red.csrf).location, "/login");
     EXPECT_EQ(s.request(http::verb::get, "/", red.cookie).location, "/login");
-    EXPECT_EQ(s.request(http::verb::get, red.app, red.cookie).status, 403u);
+    EXPECT_EQ(s.request(http::verb::get, red.app, red.cookie).location, "/login?next=" + red.app);
+    EXPECT_EQ(s.request(http::verb::get, red.app + "ws", red.cookie).location, "/login");
 
     // A second login of the team finds its program still running.
     Team again = log_in(s, "red");
@@ -204,6 +212,35 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     EXPECT_NE(log.find("end of cashplan for team red"), std::string::npos) << log;
     for (const std::string& secret : {password_of("red"), cookie_pair(red.cookie).substr(15), red.csrf, red_token})
         EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds " << secret;
+}
+
+TEST(ClassServer, ALoginAskedForByAProgramsPageLandsBackOnItAndNowhereElse) {
+    ClassServer s;
+    Team red = log_in(s, "red");
+    start_planner(s, red);
+    const Reply sent = s.request(http::verb::get, red.app);
+    ASSERT_EQ(sent.status, 303u);
+    ASSERT_EQ(sent.location, "/login?next=" + red.app);
+    const Reply form = s.request(http::verb::get, sent.location);
+    EXPECT_NE(form.body.find("name=\"next\" value=\"" + red.app + "\""), std::string::npos) << form.body;
+
+    EXPECT_EQ(try_login(s, "red", password_of("red"), red.app).location, red.app);
+    struct Case {
+        const char* what;
+        std::string team, next;
+    };
+    const std::vector<Case> elsewhere = {
+        {"another team's page", "blue", red.app},
+        {"a page of no running program", "red", "/app/" + std::string(48, 'b') + "/"},
+        {"another site", "red", "%2F%2Fevil.example%2F"},
+        {"a full address", "red", "https%3A%2F%2Fevil.example%2Fapp%2F"},
+        {"a file beside the page", "red", red.app + "page.js"},
+    };
+    for (const Case& c : elsewhere) EXPECT_EQ(try_login(s, c.team, password_of(c.team), c.next).location, "/") << c.what;
+    // A wrong password keeps the page to come back to in the form.
+    EXPECT_NE(try_login(s, "red", "guess", red.app).body.find("name=\"next\" value=\"" + red.app + "\""), std::string::npos);
+    // Already logged in, the login's address goes straight on.
+    EXPECT_EQ(s.request(http::verb::get, sent.location, red.cookie).location, red.app);
 }
 
 TEST(ClassServer, AWrongPasswordGetsNoSessionAndAFloodIsDelayed) {
