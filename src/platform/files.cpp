@@ -69,11 +69,10 @@ std::string inside(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The existing entry of `folder` whose name matches `name` ignoring case;
-// the exact spelling wins, then the upper-case one, then the first in order,
-// so the choice never depends on the order of the directory.
-std::optional<FoundEntry> find_ignoring_case(const std::string& folder, const std::string& name) {
-    if (auto st = status_of(inside(folder, name))) return FoundEntry{name, st};
+// The entry of `folder` whose name matches `name` ignoring case, when `name`
+// itself is not there: the upper-case spelling wins, then the first in
+// order, so the choice never depends on the order of the directory.
+std::optional<FoundEntry> find_other_spelling(const std::string& folder, const std::string& name) {
     std::vector<std::string> matches;
     if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
         while (const dirent* entry = ::readdir(dir))
@@ -92,6 +91,32 @@ std::optional<FoundEntry> find_ignoring_case(const std::string& folder, const st
     return FoundEntry{found, status_of(inside(folder, found))};
 }
 
+// The existing entry of `folder` whose name matches `name` ignoring case;
+// the exact spelling wins, then the other spellings as above.
+std::optional<FoundEntry> find_ignoring_case(const std::string& folder, const std::string& name) {
+    if (auto st = status_of(inside(folder, name))) return FoundEntry{name, st};
+    return find_other_spelling(folder, name);
+}
+
+// The folder ("" for the current one) and the file name a DOS name gives;
+// nullopt when the drive has no mapping or the name is unusable.
+struct Place {
+    std::string folder;
+    std::string name;
+};
+
+std::optional<Place> place_of(std::string_view dos_name) {
+    Place place{{}, shown_name(dos_name)};
+    if (place.name.size() >= 2 && place.name[1] == ':') {
+        auto mapped = drive_folder(place.name[0]);
+        if (!mapped) return std::nullopt;
+        place.folder = mapped->native();
+        place.name = shown_name(std::string_view(place.name).substr(2));
+    }
+    if (!usable_file_part(place.name)) return std::nullopt;
+    return place;
+}
+
 // Where a DOS name points, and the status of what is there (none for a new
 // file): one look at the folder serves both.
 struct Resolved {
@@ -100,18 +125,38 @@ struct Resolved {
 };
 
 std::optional<Resolved> resolve_with_status(std::string_view dos_name) {
-    std::string name = shown_name(dos_name);
-    std::string folder;
-    if (name.size() >= 2 && name[1] == ':') {
-        auto mapped = drive_folder(name[0]);
-        if (!mapped) return std::nullopt;
-        folder = mapped->native();
-        name = shown_name(std::string_view(name).substr(2));
+    const std::optional<Place> place = place_of(dos_name);
+    if (!place) return std::nullopt;
+    std::optional<FoundEntry> found = find_ignoring_case(place->folder, place->name);
+    if (!found) found = FoundEntry{upper(place->name), std::nullopt};
+    return Resolved{place->folder.empty() ? fs::path(found->name) : fs::path(place->folder) / found->name,
+                    found->status};
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// Opened without blocking, so that a named pipe is never waited on (it is
+// refused once its status shows); a regular file reads as without the flag.
+int open_to_read(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
+// `fd` when it is a regular file; otherwise it is closed and -1 returned.
+int regular_or_closed(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The path resolve_with_status gives, opened: -1 when no regular file is
+// there; throws when one is there but cannot be opened.
+int open_resolved(std::string_view dos_name, const std::optional<Resolved>& resolved) {
+    if (!resolved || !resolved->status || !S_ISREG(resolved->status->st_mode)) return -1;
+    const int fd = open_to_read(resolved->path.c_str());
+    if (fd < 0) {
+        const int err = errno;
+        throw FileError(shown_name(dos_name) + ": cannot open: " + errno_text(err));
     }
-    if (!usable_file_part(name)) return std::nullopt;
-    std::optional<FoundEntry> found = find_ignoring_case(folder, name);
-    if (!found) found = FoundEntry{upper(name), std::nullopt};
-    return Resolved{folder.empty() ? fs::path(found->name) : fs::path(folder) / found->name, found->status};
+    return regular_or_closed(fd);
 }
 
 fs::path resolve_or_throw(std::string_view dos_name) {
@@ -120,14 +165,25 @@ fs::path resolve_or_throw(std::string_view dos_name) {
     return *path;
 }
 
-std::string errno_text(int err) { return std::strerror(err); }
-
 }  // namespace
 
 std::optional<fs::path> resolve_dos_name(std::string_view dos_name) {
     auto resolved = resolve_with_status(dos_name);
     if (!resolved) return std::nullopt;
     return std::move(resolved->path);
+}
+
+int open_existing_regular_file(std::string_view dos_name) {
+    const std::optional<Place> place = place_of(dos_name);
+    if (!place) return -1;
+    // The name as spelled is the common case: opening it is the only look.
+    const std::string exact = inside(place->folder, place->name);
+    const int fd = open_to_read(exact.c_str());
+    if (fd >= 0) return regular_or_closed(fd);
+    if (errno != ENOENT) return open_resolved(dos_name, resolve_with_status(dos_name));
+    const std::optional<FoundEntry> other = find_other_spelling(place->folder, place->name);
+    if (!other) return -1;
+    return open_resolved(dos_name, Resolved{inside(place->folder, other->name), other->status});
 }
 
 bool file_exists(std::string_view dos_name) {

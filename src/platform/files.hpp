@@ -27,6 +27,11 @@ struct FileError : std::runtime_error {
 std::optional<std::filesystem::path> resolve_dos_name(std::string_view dos_name);
 
 bool file_exists(std::string_view dos_name);
+// The existing regular file a DOS name points at, opened for reading with
+// one look at its folder: -1 when there is none (the name is missing,
+// unusable or names a folder); throws FileError naming the file when it is
+// there but cannot be opened. The caller closes the descriptor.
+int open_existing_regular_file(std::string_view dos_name);
 // The name without its blank padding, as messages show it.
 std::string shown_name(std::string_view dos_name);
 // Where an existing file to be read lies; throws FileError naming the file

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.hpp"
 
@@ -25,6 +26,32 @@ TextRecordFile::TextRecordFile(std::string_view dos_name, std::size_t record_len
     if (fd_ < 0) throw FileError(name_ + ": cannot open: " + std::strerror(errno));
     record_.reserve(record_length);
 }
+
+TextRecordFile::TextRecordFile(int fd, std::string name, std::size_t record_length)
+    : fd_(fd), buffer_(new char[buffer_size]), length_(record_length), name_(std::move(name)) {
+    record_.reserve(record_length);
+}
+
+std::optional<TextRecordFile> TextRecordFile::open_if_present(std::string_view dos_name, std::size_t record_length) {
+    const int fd = open_existing_regular_file(dos_name);
+    if (fd < 0) return std::nullopt;
+    try {
+        return TextRecordFile(fd, shown_name(dos_name), record_length);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+TextRecordFile::TextRecordFile(TextRecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      buffer_(std::move(other.buffer_)),
+      begin_(other.begin_),
+      end_(other.end_),
+      at_eof_(other.at_eof_),
+      record_(std::move(other.record_)),
+      length_(other.length_),
+      name_(std::move(other.name_)) {}
 
 TextRecordFile::~TextRecordFile() {
     if (fd_ >= 0) ::close(fd_);

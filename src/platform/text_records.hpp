@@ -16,9 +16,15 @@ public:
     // Opens the file named as DOS does ("d:NAME.EXT"); throws FileError
     // naming the file when it is missing, not a regular file or unreadable.
     TextRecordFile(std::string_view dos_name, std::size_t record_length);
+    // The file when a regular file is there, nullopt when none is (missing,
+    // unusable name, a folder), found and opened with one look at its folder;
+    // throws FileError naming the file when it is there but cannot be opened.
+    static std::optional<TextRecordFile> open_if_present(std::string_view dos_name, std::size_t record_length);
     ~TextRecordFile();
+    TextRecordFile(TextRecordFile&& other) noexcept;
     TextRecordFile(const TextRecordFile&) = delete;
     TextRecordFile& operator=(const TextRecordFile&) = delete;
+    TextRecordFile& operator=(TextRecordFile&&) = delete;
 
     // The next record, blank-padded or cut to the record length, valid until
     // the next call; nullopt at the end. A CR before the line end is dropped,
@@ -29,6 +35,7 @@ public:
     const std::string& display_name() const { return name_; }
 
 private:
+    TextRecordFile(int fd, std::string name, std::size_t record_length);
     bool refill();
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;

@@ -2,6 +2,10 @@
 #include "platform/text_records.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include "platform/files.hpp"
 #include "test_support/temp_folder.hpp"
@@ -81,5 +85,34 @@ TEST_F(TextRecords, MissingUnusableOrFolderIsAFileErrorNamingIt) {
         } catch (const platform::FileError& e) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
+    }
+}
+
+// The calculation looks each forms file up once: what is not a readable
+// regular file is absent, not an error, and no lookup blocks.
+TEST_F(TextRecords, OpenIfPresentFindsRegularFilesOnlyAndAnySpelling) {
+    fs::create_directory("FOLDER.TXT");
+    ASSERT_EQ(::mkfifo("PIPE.TXT", 0600), 0);
+    TempFolder::write("lower.txt", "ABC\r\n");
+    TempFolder::write("DECFOR.TXT", "XYZ\r\n");
+    for (const char* name : {"MISSING.TXT", "Q:X.TXT", "FOLDER.TXT", "PIPE.TXT", "", "A/B.TXT"})
+        EXPECT_FALSE(TextRecordFile::open_if_present(name, 3)) << name;
+    for (const auto& [name, first] : {std::pair{"LOWER.TXT", "ABC"}, {"decfor.txt", "XYZ"}, {"DECFOR.TXT  ", "XYZ"}}) {
+        auto file = TextRecordFile::open_if_present(name, 3);
+        ASSERT_TRUE(file) << name;
+        EXPECT_EQ(file->next(), first) << name;
+        EXPECT_EQ(file->next(), std::nullopt) << name;
+    }
+}
+
+TEST_F(TextRecords, OpenIfPresentReportsAFileThatCannotBeRead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    TempFolder::write("LOCKED.TXT", "ABC\r\n");
+    fs::permissions("LOCKED.TXT", fs::perms::none);
+    try {
+        (void)TextRecordFile::open_if_present("LOCKED.TXT", 3);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("LOCKED.TXT: cannot open"), std::string::npos) << e.what();
     }
 }

@@ -42,12 +42,12 @@ void book_records_after_header(platform::TextRecordFile& file, int last, Skipped
 template <class LastOf, class Book>
 void load_forms_records(std::string_view dos_name, std::size_t record_length, const Notice& missing,
                         Notices& notices, SkippedRecords& skipped, LastOf last_of, Book book) {
-    const std::string name(dos_name);
-    if (!platform::file_exists(name)) {
+    std::optional<platform::TextRecordFile> opened = platform::TextRecordFile::open_if_present(dos_name, record_length);
+    if (!opened) {
         notices.push_back(missing);
         return;
     }
-    platform::TextRecordFile file(name, record_length);
+    platform::TextRecordFile& file = *opened;
     const std::string& shown = file.display_name();
     const auto header = read_header_record(file, skipped);
     if (!header) return;

@@ -232,8 +232,9 @@ void book_other_party_form(PlannerData& model, const std::string& file, int r, s
 
 void load_other_party_forms(PlannerData& model) {
     const std::string name = shared::trim_blanks(model.files.other_forms.view());
-    if (!platform::file_exists(name)) return;
-    platform::TextRecordFile file(name, form_record_length);
+    std::optional<platform::TextRecordFile> opened = platform::TextRecordFile::open_if_present(name, form_record_length);
+    if (!opened) return;
+    platform::TextRecordFile& file = *opened;
     const std::optional<std::string_view> header = file.next();
     if (!header) return;  // an empty file holds no forms
     const FormsCount count = read_forms_count(name, *header);

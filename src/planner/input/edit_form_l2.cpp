@@ -26,8 +26,9 @@ std::optional<double> future_value(std::string_view record, int k) {
 MatchedLoan find_l1_loan(const PlannerModel& model, int refer) {
     MatchedLoan loan;
     const std::string name = forms_file_display_name(model.files.future_transactions.view());
-    if (!platform::file_exists(name)) return loan;
-    platform::TextRecordFile file(name, future_record_length);
+    std::optional<platform::TextRecordFile> opened = platform::TextRecordFile::open_if_present(name, future_record_length);
+    if (!opened) return loan;
+    platform::TextRecordFile& file = *opened;
     const std::optional<std::string_view> header = file.next();
     std::optional<int> last = header ? parse_iw(header->substr(0, 10)) : std::nullopt;
     if (!last) return loan;
