@@ -19,6 +19,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -133,6 +135,15 @@ std::string html_page(const std::string& title, const std::string& body) {
            html_escaped(title) + "</title>\n</head>\n<body>\n<main>\n" + body + "</main>\n</body>\n</html>\n";
 }
 
+// Why the program cannot work in `folder` ("is not a folder", ...), or nullopt.
+std::optional<std::string> folder_problem(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::string("cannot be read: ") + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "is not a folder";
+    if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) return std::string("cannot be used: ") + std::strerror(errno);
+    return std::nullopt;
+}
+
 // The two programs a team may start, by the name its form posts.
 struct Program {
     std::string_view choice;   // the form's value
@@ -176,6 +187,9 @@ struct TeamRun {
     std::thread thread;
     int interrupt[2] = {-1, -1};
     bool running = true;  // the network thread's view
+    // Running as a team sees it: a page told the program ended may start the
+    // next one at once, while this thread still waits for the other pages.
+    bool live() const { return running && !session->ended(); }
     ~TeamRun() {
         if (thread.joinable()) thread.join();
         for (int fd : interrupt)
@@ -257,7 +271,14 @@ private:
     std::string cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const;
     Response login_page(const Request& req, http::status status, const std::string& message, const std::string& next = "");
     std::string landing_page(std::size_t team, const std::string& next) const;
-    Response log_in(const Request& req, const std::string& address);
+    std::optional<Response> log_in(const Request& req, const std::string& address, Later later);
+    // On the login worker: the limiter's verdict and the password check.
+    struct LoginCheck {
+        std::chrono::seconds wait{0};  // non-zero: refused, too many attempts
+        bool matches = false;
+    };
+    LoginCheck check_login(const Team* team, const std::string& name, const std::string& address, const std::string& password);
+    Response logged_in(const Request& req, const Team& team, const std::string& address);
     Response home_page(const Request& req, const Login& login);
     Response start_program(const Request& req, Login& login);
     Response log_out(const Request& req);
@@ -280,6 +301,12 @@ private:
     std::string prn2pdf_;
     bool stopping_ = false;
     asio::thread_pool worker_{1};
+    // A password check takes tens of milliseconds: away from the network
+    // thread, so every team's keys go on meanwhile; one thread, so the
+    // checks run one after another in the order the attempts came and each
+    // attempt is weighed after the outcome of the one before. Last, so that
+    // it is joined before what it uses goes.
+    asio::thread_pool login_worker_{1};
 };
 
 class ClassConnection : public std::enable_shared_from_this<ClassConnection> {
@@ -365,7 +392,7 @@ std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& str
     if (target == "/login") {
         const std::string next = next_page_of(req);
         if (get) return login ? redirect(req, landing_page(login->team, next)) : login_page(req, http::status::ok, "", next);
-        if (post) return log_in(req, address);
+        if (post) return log_in(req, address, std::move(later));
         return plain(req, http::status::method_not_allowed, "Method not allowed");
     }
     if (target == "/start" || target == "/logout") {
@@ -425,7 +452,7 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
     return res;
 }
 
-Response ClassServer::log_in(const Request& req, const std::string& address) {
+std::optional<Response> ClassServer::log_in(const Request& req, const std::string& address, Later later) {
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
     const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
     const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
@@ -434,8 +461,29 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
     if (!fields->contains("team") || !fields->contains("password"))
         return login_page(req, http::status::bad_request, "Fill in the team and the password.", next_page_of(req));
 
-    const std::string& name = fields->at("team");
+    const std::string name = fields->at("team");
     const Team* team = find_team(settings_, name);
+    asio::post(login_worker_, [this, req, address, team, name, password = fields->at("password"), later = std::move(later)] {
+        const LoginCheck check = check_login(team, name, address, password);
+        asio::post(io_, [this, req, address, team, check, later] {
+            if (check.wait.count() > 0) {
+                Response res = login_page(req, http::status::too_many_requests,
+                                          "Too many failed attempts. Try again in " + std::to_string(check.wait.count()) +
+                                              " seconds.",
+                                          next_page_of(req));
+                res.set(http::field::retry_after, std::to_string(check.wait.count()));
+                return later(std::move(res));
+            }
+            if (!check.matches)
+                return later(login_page(req, http::status::unauthorized, "Wrong team or password.", next_page_of(req)));
+            later(logged_in(req, *team, address));
+        });
+    });
+    return std::nullopt;
+}
+
+ClassServer::LoginCheck ClassServer::check_login(const Team* team, const std::string& name, const std::string& address,
+                                                 const std::string& password) {
     // Logged by name only when it is a team's: no text from a request lands in the log.
     const std::string who = team ? "team " + team->name : std::string("an unknown team");
     const Clock::time_point now = Clock::now();
@@ -445,29 +493,30 @@ Response ClassServer::log_in(const Request& req, const std::string& address) {
         // Attempts during the wait count too: a flood only makes it longer.
         limiter_.record_failure(team_key, now);
         limiter_.record_failure(address_key, now);
-        const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
-        log_.line("login refused for " + who + " from " + address + ": too many attempts, " + std::to_string(seconds) +
-                  " s to wait");
-        Response res = login_page(req, http::status::too_many_requests,
-                                  "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.",
-                                  next_page_of(req));
-        res.set(http::field::retry_after, std::to_string(seconds));
-        return res;
+        const std::chrono::seconds seconds = std::chrono::ceil<std::chrono::seconds>(wait);
+        log_.line("login refused for " + who + " from " + address + ": too many attempts, " +
+                  std::to_string(seconds.count()) + " s to wait");
+        return {seconds, false};
     }
-    const bool matches = password_matches(team ? team->password_hash : decoy_hash_, fields->at("password"));
+    const bool matches = password_matches(team ? team->password_hash : decoy_hash_, password);
     if (!team || !matches) {
         limiter_.record_failure(team_key, now);
         limiter_.record_failure(address_key, now);
         log_.line("login failed for " + who + " from " + address);
-        return login_page(req, http::status::unauthorized, "Wrong team or password.", next_page_of(req));
+        return {std::chrono::seconds(0), false};
     }
     limiter_.record_success(team_key);
     limiter_.record_success(address_key);
-    const std::size_t index = static_cast<std::size_t>(team - settings_.teams.data());
+    return {std::chrono::seconds(0), true};
+}
+
+Response ClassServer::logged_in(const Request& req, const Team& team, const std::string& address) {
+    const Clock::time_point now = Clock::now();
+    const std::size_t index = static_cast<std::size_t>(&team - settings_.teams.data());
     std::erase_if(logins_, [now](const auto& kv) { return kv.second.expires <= now; });
     const std::string token = random_token(32);
     logins_[token] = Login{index, now + settings_.session_lifetime, random_token(16)};
-    log_.line("login of " + who + " from " + address);
+    log_.line("login of team " + team.name + " from " + address);
     Response res = redirect(req, landing_page(index, next_page_of(req)));
     res.set(http::field::set_cookie,
             cookie(session_cookie, token, std::chrono::duration_cast<std::chrono::seconds>(settings_.session_lifetime)));
@@ -479,7 +528,7 @@ Response ClassServer::home_page(const Request& req, const Login& login) {
     const TeamState& state = teams_[login.team];
     const std::string csrf = "<input type=\"hidden\" name=\"csrf\" value=\"" + login.csrf + "\">";
     std::string body = "<h1>Team " + html_escaped(team.name) + "</h1>\n";
-    if (state.current && state.current->running) {
+    if (state.current && state.current->live()) {
         body += "<p>Your " + std::string(state.current->program->caption) + " is open: <a href=\"/app/" +
                 state.current->page_token + "/\">go back to it</a>.</p>\n";
     } else {
@@ -497,7 +546,7 @@ Response ClassServer::start_program(const Request& req, Login& login) {
     TeamState& state = teams_[login.team];
     const Team& team = settings_.teams[login.team];
     // A second start of the same team joins the program already running.
-    if (state.current && state.current->running) return redirect(req, "/app/" + state.current->page_token + "/");
+    if (state.current && state.current->live()) return redirect(req, "/app/" + state.current->page_token + "/");
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
     const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
     const Program* program = fields && fields->contains("program") ? program_of(fields->at("program")) : nullptr;
@@ -506,6 +555,17 @@ Response ClassServer::start_program(const Request& req, Login& login) {
     if (!file) {
         log_.line("cannot start " + std::string(program->file) + " for team " + team.name + ": not installed beside scrmgr");
         return plain(req, http::status::internal_server_error, std::string(program->file) + " is not installed");
+    }
+    if (const std::optional<std::string> why = folder_problem(team.folder)) {
+        // The path is the instructor's business: in the log, not on the team's page.
+        log_.line("cannot start " + std::string(program->file) + " for team " + team.name + ": its folder " + team.folder +
+                  " " + *why);
+        return answer(req, http::status::internal_server_error, "text/html; charset=utf-8",
+                      html_page("Folder not available",
+                                "<h1>Your folder is not available</h1>\n<p>The server cannot open your team's folder (it " +
+                                    html_escaped(*why) +
+                                    "). Nothing was started and no file was touched; ask the instructor to look at "
+                                    "it.</p>\n<p><a href=\"/\">Back</a></p>\n"));
     }
 
     auto run = std::make_unique<TeamRun>();

@@ -91,6 +91,8 @@ public:
     void on_page_gone(PageConnection& page);
     void on_chart_request(std::shared_ptr<ChartRequest> request, const std::string& stem);
     void on_chart_gone(ChartRequest& request);
+    // The program has ended and the pages were told (page side).
+    bool ended() const { return ended_; }
 
     // Waits (program side) until the last message reached the pages or
     // `limit` passed.
