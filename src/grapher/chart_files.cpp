@@ -42,6 +42,17 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
+// A text of the company file (an area's or a product's name, in a chart
+// title) written as one line: a line end inside it would end its line in
+// the chart file and let the rest pass for lines of their own (a section,
+// a graph type), or split the worksheet's title line.
+std::string one_line(std::string_view text) {
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    return line;
+}
+
 }  // namespace
 
 std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
@@ -60,7 +71,7 @@ std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
     add_line(text, "#LABELS");
     for (int t = 1; t <= chart.n; ++t) add_line(text, "Q" + shared::fixed_int(t, 2));
     add_line(text, "#PARAMETERS");
-    add_line(text, "TITLE=" + chart.title.str());
+    add_line(text, "TITLE=" + one_line(chart.title.view()));
     for (std::string_view parameter : layout.parameters) add_line(text, parameter);
     return text;
 }
@@ -177,7 +188,7 @@ std::string saved_name(const std::string& typed, const std::filesystem::path& fi
 
 std::string worksheet_text(const ChartData& chart) {
     std::string text;
-    add_line(text, "\"" + chart.title.str() + "\"");
+    add_line(text, "\"" + one_line(chart.title.view()) + "\"");
     std::string header = "\"" + shared::right_aligned("Q", 12) + "\",\"";
     for (int i = 1; i <= chart.s; ++i) header += shared::right_aligned(chart.legend(i).view(), 12) + "\",\"";
     if (chart.s + 1 == 7) header += "\"";

@@ -20,12 +20,13 @@ std::string number(double v) {
     return buf;
 }
 
-// A label as a double-quoted data column.
+// A label as a double-quoted data column: no quote or control byte that
+// would end it, and its code-page-437 bytes as UTF-8 glyphs, as every text.
 std::string data_label(std::string_view text) {
-    std::string r = "\"";
+    std::string kept;
     for (char c : shared::without_trailing_blanks(text))
-        if (c != '"' && static_cast<unsigned char>(c) >= 0x20) r += c;
-    return r + "\"";
+        if (c != '"' && static_cast<unsigned char>(c) >= 0x20) kept += c;
+    return "\"" + platform::cp437_to_utf8(kept) + "\"";
 }
 
 std::string legend_title(const GraphFile& g, int i) {

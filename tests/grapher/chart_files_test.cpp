@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -102,6 +103,17 @@ TEST(Worksheet, SixSeriesHeaderHasSevenItemsAndOneMoreQuote) {
     EXPECT_EQ(lines[1],
               "\"           Q\",\"COGS        \",\"ADVERT.     \",\"C&A         \",\"SALES       \",\"TRANSFER COS\","
               "\"PRODUCT. P3 \",\"\"");
+}
+
+TEST(ChartTexts, ALineEndInANameStaysInsideItsTitleLine) {
+    ChartData chart = chart_of(1, 2);
+    chart.title.assign("SALES IN NORTH\r\n#END\nGRTYPE=4");
+    const auto chart_lines = graph_test::lines_of(chart_data_text(chart, ChartLayout{}));
+    EXPECT_EQ(chart_lines.back(), "TITLE=SALES IN NORTH  #END GRTYPE=4" + std::string(70 - 29, ' '));
+    EXPECT_EQ(std::count(chart_lines.begin(), chart_lines.end(), "#END"), 0);
+    const auto worksheet_lines = graph_test::lines_of(worksheet_text(chart));
+    EXPECT_EQ(worksheet_lines.size(), 4u);
+    EXPECT_TRUE(worksheet_lines[0].starts_with("\"SALES IN NORTH  #END GRTYPE=4 "));
 }
 
 class SaveWorksheet : public InTempFolder {};

@@ -177,6 +177,9 @@ TEST(GnuplotScript, TextsFromTheFileCannotBecomeCommands) {
     const std::string script = gnuplot_script(g, "", "o");
     EXPECT_THAT(script, HasSubstr("set title 'X''; system(''touch PWNED''); print '''"));
     EXPECT_THAT(script, HasSubstr("\n\"EOD\" 1234.5"));
+    // A period label too: a raw 0x9B would be a terminal's CSI and no UTF-8 in the SVG.
+    g.label(2).assign("Q\x9b" "2");
+    EXPECT_THAT(gnuplot_script(g, "", "o"), HasSubstr("\n\"Q\xC2\xA2" "2\" "));
     // Control bytes become their code-page-437 glyphs (LF as U+25D9, 0x01 as U+263A).
     EXPECT_EQ(quoted("a\nb\x01'"), "'a\xE2\x97\x99" "b\xE2\x98\xBA'''");
 }
