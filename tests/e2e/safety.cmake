@@ -1,6 +1,7 @@
 # Both programs run on a copy of the sample company as a shared folder goes
 # wrong: two at once, a file replaced during the session, a file-size limit,
-# hostile names, kills at random moments (SUITE_KILL_RUNS sets their number).
+# hostile names, planted links, teammates' and read-only files, a hanging print
+# command, kills at random moments (SUITE_KILL_RUNS sets their number).
 add_executable(safety_e2e_test ${CMAKE_CURRENT_LIST_DIR}/safety/safety_e2e_test.cpp)
 target_link_libraries(safety_e2e_test test_support GTest::gtest_main)
 target_compile_definitions(safety_e2e_test PRIVATE

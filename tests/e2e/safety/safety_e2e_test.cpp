@@ -1,23 +1,31 @@
 // cashplan and TRAVONAL run as programs on a copy of the sample company in
 // the ways a shared folder goes wrong: two programs at once, a file replaced
-// during the session, a full disk, hostile names, and kills at random times.
+// during the session, a full disk, hostile names, planted links, files of
+// teammates or made read-only, a print command that hangs, and kills at
+// random times.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "test_support/other_user.hpp"
 #include "test_support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -48,11 +56,19 @@ void copy_sample(const fs::path& to) {
         fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
+// How a program is started beyond its folder: a file-size limit, settings
+// in its environment, and the user it runs as (a teammate at a shared folder).
+struct Start {
+    rlim_t file_size_limit = 0;
+    std::vector<std::pair<std::string, std::string>> settings{};
+    std::optional<test_support::OtherUser> as{};
+};
+
 // A program started in `folder` with its standard input on a pipe that the
 // test writes to and closes; standard output and error go to files.
 class Program {
 public:
-    Program(const fs::path& folder, const std::string& program, const std::string& name, rlim_t file_size_limit = 0)
+    Program(const fs::path& folder, const std::string& program, const std::string& name, const Start& start = {})
         : out_(folder.parent_path() / (name + ".out")), err_(folder.parent_path() / (name + ".err")) {
         // Not a word of an earlier run of the same name may be taken for this one's.
         TempFolder::write(out_, "");
@@ -69,11 +85,18 @@ public:
             // SIGXFSZ as a shell leaves it: a program that does not ignore
             // it is killed by a file-size limit.
             ::signal(SIGXFSZ, SIG_DFL);
-            if (file_size_limit != 0) {
-                const rlimit limit{file_size_limit, file_size_limit};
+            if (start.file_size_limit != 0) {
+                const rlimit limit{start.file_size_limit, start.file_size_limit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             ::unsetenv("SUITE_PRINTER");
+            ::unsetenv("SUITE_SCREEN");
+            for (const auto& [name, value] : start.settings) ::setenv(name.c_str(), value.c_str(), 1);
+            if (start.as) {
+                const gid_t groups[] = {start.as->team_gid};
+                if (::setgroups(1, groups) != 0 || ::setgid(start.as->gid) != 0 || ::setuid(start.as->uid) != 0)
+                    ::_exit(126);
+            }
             ::alarm(30);
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -231,10 +254,15 @@ TEST_F(SafetyE2E, ACompanyFileReplacedDuringTheSessionIsKeptAndTheSessionGoesToD
         EXPECT_EQ(p.wait(), 0) << p.err();
 
         const Folder after = snapshot(work);
-        if (deleted) EXPECT_EQ(after.count("COMPANY.DAT"), 0u);
-        else EXPECT_EQ(after.at("COMPANY.DAT"), teammates) << "the other program's file was changed";
-        ASSERT_EQ(after.count("COMPANY.DAT.mine"), 1u);
-        EXPECT_EQ(after.at("COMPANY.DAT.mine"), normal.at("COMPANY.DAT"));
+        if (deleted) {
+            EXPECT_EQ(after.count("COMPANY.DAT"), 0u);
+        } else {
+            EXPECT_EQ(after.at("COMPANY.DAT"), teammates) << "the other program's file was changed";
+        }
+        EXPECT_EQ(after.count("COMPANY.DAT.mine"), 1u);
+        if (after.count("COMPANY.DAT.mine")) {
+            EXPECT_EQ(after.at("COMPANY.DAT.mine"), normal.at("COMPANY.DAT"));
+        }
         EXPECT_EQ(after.at("COMPANY.EST"), normal.at("COMPANY.EST"));
         EXPECT_NE(p.out().find("this session's data is saved as COMPANY.DAT.mine"), std::string::npos);
         EXPECT_NE(p.err().find("COMPANY.DAT.mine"), std::string::npos);
@@ -264,7 +292,7 @@ TEST_F(SafetyE2E, AFileSizeLimitFailsTheSaveOrThePrintCleanlyInsteadOfKillingThe
         copy_sample(work);
         if (c.printer_file_size != 0) TempFolder::write(work / "PRN", std::string(c.printer_file_size, 'p'));
         const Folder before = snapshot(work);
-        Program p(work, CASHPLAN, "cashplan", c.limit);
+        Program p(work, CASHPLAN, "cashplan", {.file_size_limit = c.limit});
         p.send(c.replies);
         p.close_input();
         EXPECT_EQ(p.wait(), c.status) << p.err();
@@ -280,44 +308,124 @@ TEST_F(SafetyE2E, AFileSizeLimitFailsTheSaveOrThePrintCleanlyInsteadOfKillingThe
     }
 }
 
+namespace {
+
+// TRAVONAL's lines chart of area 1, product X (G.TMP, G1.HSD, the images),
+// then its worksheet under `worksheet`, answering Y should the name exist.
+std::string chart_then_worksheet(const std::string& worksheet) {
+    return to_the_menu.at("TRAVONAL") + "*M*\nS1\n001\nXXX\nWKS\nRET\n" + worksheet + "\nRET\nY\nESC\n*M*\nQ\n";
+}
+
+// The graph program is beside the programs; older ones also look along PATH.
+Start graph_program_beside(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    return {.settings = {{"PATH", fs::path(program).parent_path().string() + ":" + (path ? path : "/usr/bin:/bin")}}};
+}
+
+// What a command prints, "" when it fails.
+std::string output_of(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        if (::pclose(pipe) != 0) text.clear();
+    }
+    return text;
+}
+
+// The first control byte of a text meant for people (C0 but for line and
+// page ends and tabs, DEL, and in UTF-8 a C1 control), as a description.
+// In code page 437, the printer's, every byte from 0x80 up is a glyph.
+enum class Encoding { cp437, utf8 };
+std::string first_control_in(const std::string& text, Encoding encoding) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') || c == 0x7f)
+            return "control byte " + std::to_string(c) + " at " + std::to_string(i);
+        if (encoding == Encoding::utf8 && c == 0xC2 && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return "C1 control at " + std::to_string(i);
+    }
+    return "";
+}
+
+// The lines of `text` that hold `part`.
+std::string lines_holding(const std::string& text, const std::string& part) {
+    std::string found;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) {
+        const std::size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        found += text.substr(begin, text.find('\n', at) - begin) + "\n";
+        at = text.find('\n', at);
+        if (at == std::string::npos) break;
+    }
+    return found;
+}
+
+}  // namespace
+
 // An area name holding an ESC sequence, a raw CSI (0x9B), an OSC in UTF-8
-// (0xC2 0x9D) and markup characters, through the printout and its PDF.
-TEST_F(SafetyE2E, AHostileAreaNameIsPrintedAsPrintableCharactersOnly) {
-    copy_sample(work);
-    std::string company = TempFolder::read(work / "COMPANY.DAT");
-    const std::string hostile = std::string("\x1b[2J\x9b" "31m\xc2\x9d<&\"'", 14) + "  ";
-    company.replace(48, 16, hostile);  // record 2: the name of area 1
-    TempFolder::write(work / "COMPANY.DAT", company);
-    Program p(work, CASHPLAN, "cashplan");
-    p.send(to_the_menu.at("cashplan") + print_all);
-    p.close_input();
-    ASSERT_EQ(p.wait(), 0) << p.err();
+// (0xC2 0x9D) and markup characters, through each output that shows it:
+// the printer file, the printed pages and their PDF, and the chart image.
+TEST_F(SafetyE2E, AHostileAreaNameReachesEachOutputAsPrintableCharactersOnly) {
+    const bool have_pdf_tools = std::system("command -v gs >/dev/null && command -v enscript >/dev/null") == 0;
+    const std::string prn2pdf = "'" + std::string(PRN2PDF) + "'";
+    struct Case {
+        const char* output;
+        const char* program;
+        std::string replies;
+        // The text of the output to check, from the company folder.
+        std::function<std::string(const fs::path& work)> text;
+        Encoding encoding;
+        const char* shown;  // how the start of the name must read
+        bool xml = false;   // the text must also be well-formed XML
+    };
+    const std::string print = to_the_menu.at("cashplan") + print_all;
+    const Case cases[] = {
+        // The printer file also holds the printer's own codes: only the
+        // lines of the name count.
+        {"printer file", CASHPLAN, print,
+         [](const fs::path& work) { return lines_holding(TempFolder::read(work / "PRN"), "[2J"); }, Encoding::cp437,
+         "?[2J"},
+        {"printed pages", CASHPLAN, print,
+         [&](const fs::path& work) { return output_of(prn2pdf + " --text '" + (work / "PRN").string() + "'"); },
+         Encoding::cp437, "?[2J"},
+        {"PDF", CASHPLAN, print,
+         [&](const fs::path& work) {
+             const std::string pdf = (work.parent_path() / "report.pdf").string();
+             if (output_of(prn2pdf + " '" + (work / "PRN").string() + "' '" + pdf + "' && echo made").empty())
+                 return std::string();
+             return output_of("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- '" + pdf + "'");
+         },
+         Encoding::utf8, "?[2J"},
+        // The chart of area 1's sales carries the name in its title.
+        {"chart image", TRAVONAL, to_the_menu.at("TRAVONAL") + "*M*\nS1\n001\nXXX\nESC\n*M*\nQ\n",
+         [](const fs::path& work) { return TempFolder::read(work / "G1.SVG"); }, Encoding::utf8,
+         "\xE2\x86\x90[2J\xC2\xA2" "31m", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        if (std::string(c.output) == "PDF" && !have_pdf_tools) continue;
+        fs::remove_all(work);
+        copy_sample(work);
+        std::string company = TempFolder::read(work / "COMPANY.DAT");
+        const std::string hostile = std::string("\x1b[2J\x9b" "31m\xc2\x9d<&\"'", 14) + "  ";
+        company.replace(48, 16, hostile);  // record 2: the name of area 1
+        TempFolder::write(work / "COMPANY.DAT", company);
+        Program p(work, c.program, "program", graph_program_beside(c.program));
+        p.send(c.replies);
+        p.close_input();
+        EXPECT_EQ(p.wait(), 0) << p.err();
 
-    const fs::path text = dir.path() / "pages.txt", pdf = dir.path() / "report.pdf";
-    ASSERT_EQ(std::system(("'" + std::string(PRN2PDF) + "' --text '" + (work / "PRN").string() + "' > '" +
-                           text.string() + "'")
-                              .c_str()),
-              0);
-    const std::string pages = TempFolder::read(text);
-    for (unsigned char c : pages)
-        if (c < 0x20 && c != '\n' && c != '\f') {
-            ADD_FAILURE() << "control byte " << int(c) << " on the printed pages";
-            break;
+        const std::string text = c.text(work);
+        EXPECT_EQ(first_control_in(text, c.encoding), "") << text.substr(0, 2000);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << "the name is not shown: " << text.substr(0, 2000);
+        if (c.xml) {
+            EXPECT_NE(output_of("python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' '" +
+                                (work / "G1.SVG").string() + "' && echo well-formed"),
+                      "")
+                << "G1.SVG is not well-formed XML";
         }
-    EXPECT_NE(pages.find("?[2J"), std::string::npos) << "the line with the name was not printed";
-
-    if (std::system("command -v gs >/dev/null && command -v enscript >/dev/null") != 0) return;
-    ASSERT_EQ(std::system(("'" + std::string(PRN2PDF) + "' '" + (work / "PRN").string() + "' '" + pdf.string() + "'")
-                              .c_str()),
-              0);
-    const fs::path pdf_text = dir.path() / "pdf.txt";
-    ASSERT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile='" + pdf_text.string() + "' '" +
-                           pdf.string() + "'")
-                              .c_str()),
-              0);
-    const std::string in_pdf = TempFolder::read(pdf_text);
-    EXPECT_NE(in_pdf.find("?[2J"), std::string::npos);
-    EXPECT_EQ(in_pdf.find('\x1b'), std::string::npos);
+    }
 }
 
 namespace {
@@ -407,4 +515,134 @@ TEST_F(SafetyE2E, KilledAtRandomMomentsOfTheSaveAndOfAPrintTheFilesAreOldOrNew) 
                     "reports\n",
                     runs, printing ? "print" : "quit-save", killed_in_the_middle);
     }
+}
+
+
+// A link at a name the programs write, pointing to a file elsewhere. Scratch
+// files are never written through one; the printer file and a worksheet,
+// which the participant names, only through the participant's own.
+TEST_F(SafetyE2E, ALinkPlantedAtANameTheProgramsWriteLeavesTheFileElsewhereAlone) {
+    const std::optional<test_support::OtherUser> other = test_support::other_user();
+    struct Case {
+        const char* name;
+        const char* program;
+        std::string replies;
+        bool link_is_others;
+        bool followed;
+        const char* says;  // "" where a name of the program's own is simply not used
+    };
+    const std::string chart = chart_then_worksheet("SHEET.WKS"), sheet = chart_then_worksheet("SALES.WKS"),
+                      print = to_the_menu.at("cashplan") + print_all;
+    const Case cases[] = {
+        {"G.TMP", TRAVONAL, chart, false, false, "MESSAGE,G.TMP is a symbolic link: not followed"},
+        {"G1.HSD", TRAVONAL, chart, false, false, "MESSAGE,G1.HSD is a symbolic link: not followed"},
+        {".G1.SVG.tmp", TRAVONAL, chart, false, false, ""},
+        {".G1.PNG.tmp", TRAVONAL, chart, false, false, ""},
+        {"SALES.WKS", TRAVONAL, sheet, false, true, ""},
+        {"SALES.WKS", TRAVONAL, sheet, true, false,
+         "MESSAGE,Worksheet not saved: SALES.WKS is a symbolic link of another user"},
+        {"PRN", CASHPLAN, print, false, true, ""},
+        {"PRN", CASHPLAN, print, true, false, "MESSAGE,Printer file PRN is a link of another user"},
+    };
+    const std::string victims_bytes = "victim's own bytes\n";
+    const fs::path victim = dir.path() / "elsewhere" / "victim";
+    fs::create_directories(victim.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.link_is_others ? ", a teammate's link" : ", the user's own link"));
+        if (c.link_is_others && !other) continue;
+        fs::remove_all(work);
+        copy_sample(work);
+        TempFolder::write(victim, victims_bytes);
+        fs::create_symlink(victim, work / c.name);
+        if (c.link_is_others) {
+            ASSERT_EQ(::lchown((work / c.name).c_str(), other->uid, other->gid), 0);
+        }
+        Program p(work, c.program, "program", graph_program_beside(c.program));
+        p.send(c.replies);
+        p.close_input();
+        p.wait();
+        const std::string after = TempFolder::read(victim);
+        if (c.followed) {
+            EXPECT_NE(after, victims_bytes) << "the user's own link was not followed";
+            EXPECT_TRUE(fs::is_symlink(work / c.name)) << "the user's own link was replaced";
+        } else {
+            EXPECT_EQ(after, victims_bytes) << "written through the link";
+        }
+        EXPECT_NE(p.out().find(c.says), std::string::npos) << "the refusal is not shown";
+    }
+    if (!other) GTEST_SKIP() << "the cases with a teammate's link need root (useradd)";
+}
+
+// The planner's saved files: one the user may not write stays as it is, and
+// the session goes to its .mine; a teammate's save leaves the team's group
+// and mode, so the owner can still write the file.
+TEST_F(SafetyE2E, ASavedFileKeepsItsGroupAndModeAndOneTheUserCannotWriteIsNotReplaced) {
+    const std::optional<test_support::OtherUser> other = test_support::other_user();
+    const Folder normal = saved_by_a_normal_run(dir.path() / "reference", to_the_menu.at("cashplan") + quit_from_menu);
+    struct Case {
+        const char* file;
+        mode_t mode;
+        bool by_teammate;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"COMPANY.EST", 0444, false, false},
+        {"COMPANY.DAT", 0444, false, false},
+        {"COMPANY.EST", 0660, true, true},
+        {"COMPANY.DAT", 0660, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.by_teammate ? " of the team saved by a teammate" : " made read-only"));
+        if (c.by_teammate && !other) continue;
+        fs::remove_all(work);
+        copy_sample(work);
+        TempFolder::write(work / "COMPANY.DAT", normal.at("COMPANY.DAT"));
+        TempFolder::write(work / "COMPANY.EST", normal.at("COMPANY.EST"));
+        const Folder before = snapshot(work);
+        const gid_t group = c.by_teammate ? other->team_gid : ::getegid();
+        if (c.by_teammate) {
+            ::chmod(dir.path().c_str(), 0755);
+            ::chmod(work.c_str(), 0777);  // a shared folder: the team may create files in it
+            for (const auto& e : fs::directory_iterator(work)) {
+                ASSERT_EQ(::chown(e.path().c_str(), ::geteuid(), group), 0);
+                ::chmod(e.path().c_str(), 0660);
+            }
+        }
+        ASSERT_EQ(::chmod((work / c.file).c_str(), c.mode), 0);
+        Program p(work, CASHPLAN, "cashplan", {.as = c.by_teammate ? other : std::nullopt});
+        p.send(to_the_menu.at("cashplan") + quit_from_menu);
+        p.close_input();
+        EXPECT_EQ(p.wait(), 0) << p.err();
+
+        const Folder after = snapshot(work);
+        const std::string mine = std::string(c.file) + ".mine";
+        if (c.replaced) {
+            EXPECT_EQ(after.at(c.file), normal.at(c.file));
+            EXPECT_EQ(after.count(mine), 0u);
+        } else {
+            EXPECT_EQ(after.at(c.file), before.at(c.file)) << "a file the user may not write was replaced";
+            EXPECT_EQ(after.count(mine), 1u) << "the session's data was not kept";
+            if (after.count(mine)) {
+                EXPECT_EQ(after.at(mine), normal.at(c.file));
+            }
+            EXPECT_NE(p.out().find("this session's data is saved as " + mine), std::string::npos);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat((work / c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, group) << "the file changed group";
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << "the file changed mode";
+    }
+    if (!other) GTEST_SKIP() << "the cases with a teammate need root (useradd)";
+}
+
+// A print command that never ends is stopped after the time limit; the
+// planner says so and goes on to its menu and the quit-save.
+TEST_F(SafetyE2E, APrintCommandThatNeverEndsIsStoppedAndThePlannerGoesOn) {
+    copy_sample(work);
+    Program p(work, CASHPLAN, "cashplan",
+              {.settings = {{"SUITE_PRINTER", "|sleep 300"}, {"SUITE_PRINT_TIME_LIMIT", "1"}}});
+    p.send(to_the_menu.at("cashplan") + print_all);
+    p.close_input();
+    EXPECT_EQ(p.wait(), 0) << "ended by " << p.err();
+    EXPECT_NE(p.out().find("did not finish within 1 seconds"), std::string::npos) << p.err();
 }
