@@ -60,6 +60,15 @@ ClassSettings read_class_file(const std::string& path) {
             fail_at(toml::find(root, "session_minutes"), "session_minutes is out of range", "1 to 10080 (a week)");
         settings.session_lifetime = std::chrono::minutes(minutes);
         settings.secure_cookie = optional_key<bool>(root, "secure_cookie", false);
+        settings.tls_certificate = optional_key<std::string>(root, "tls_certificate", "");
+        settings.tls_key = optional_key<std::string>(root, "tls_key", "");
+        if (settings.tls_certificate.empty() != settings.tls_key.empty()) {
+            const char* given = settings.tls_certificate.empty() ? "tls_key" : "tls_certificate";
+            fail_at(toml::find(root, given), std::string(given) + " is given without " +
+                                                 (settings.tls_certificate.empty() ? "tls_certificate" : "tls_key"),
+                    "HTTPS needs both files, the certificate and its key");
+        }
+        if (settings.serves_tls()) settings.secure_cookie = true;
         if (!root.contains("team")) throw ClassFileError(path + ": no [[team]] entries");
         std::set<std::string> names;
         std::set<std::filesystem::path> folders;

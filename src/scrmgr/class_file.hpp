@@ -21,6 +21,10 @@ struct ClassSettings {
     std::string print_command;  // empty: each team's printouts go to PRN in its folder (and the PDF download)
     std::chrono::minutes session_lifetime{240};
     bool secure_cookie = false;  // served over TLS (by a proxy in front): the cookie is marked Secure
+    // Both given: the server speaks HTTPS itself (PEM files; the certificate
+    // file may hold the chain), and the cookie is marked Secure.
+    std::string tls_certificate, tls_key;
+    bool serves_tls() const { return !tls_certificate.empty(); }
 };
 
 // A class file that cannot be used; the message names the file, the key and

@@ -8,6 +8,7 @@
 #include "scrmgr/form_fields.hpp"
 #include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
+#include "scrmgr/tls_setup.hpp"
 #include "scrmgr/web_server.hpp"
 #include "scrmgr/web_session.hpp"
 
@@ -16,6 +17,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <cerrno>
@@ -35,6 +37,7 @@
 #include <sys/stat.h>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace scrmgr {
@@ -48,6 +51,7 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Request = HttpRequest;
 using Response = HttpResponse;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr std::size_t max_header_bytes = 8192;
 constexpr std::size_t max_body_bytes = 4096;
@@ -222,8 +226,8 @@ std::vector<std::string> team_environment(const Team& team, const ClassSettings&
 class ClassServer {
 public:
     ClassServer(asio::io_context& io, const tcp::endpoint& listen, ClassSettings settings, ScreenLibrary& library,
-                std::string screens_folder, PageFiles files, ServerLog& log)
-        : io_(io), acceptor_(io), settings_(std::move(settings)), library_(library), screens_folder_(std::move(screens_folder)),
+                std::string screens_folder, PageFiles files, ServerLog& log, std::optional<asio::ssl::context> tls)
+        : io_(io), acceptor_(io), tls_(std::move(tls)), settings_(std::move(settings)), library_(library), screens_folder_(std::move(screens_folder)),
           files_(std::move(files)), log_(log), teams_(settings_.teams.size()), decoy_hash_(hash_password(random_token())) {
         beast::error_code ec;
         acceptor_.open(listen.protocol(), ec);
@@ -260,10 +264,12 @@ public:
     }
 
     // What the connection does with a request: a response, or (returning
-    // nullopt) the stream handed to a session's WebSocket or the response
-    // coming later, through `later`, from another thread.
+    // nullopt) the stream handed to a session's WebSocket through
+    // `hand_over`, or the response coming later, through `later`, from
+    // another thread.
     using Later = std::function<void(Response)>;
-    std::optional<Response> handle(Request& req, beast::tcp_stream& stream, const std::string& address, Later later);
+    using HandOver = std::function<void(WebSession&, Request& upgrade)>;
+    std::optional<Response> handle(Request& req, const HandOver& hand_over, const std::string& address, Later later);
 
 private:
     void accept();
@@ -282,13 +288,14 @@ private:
     Response home_page(const Request& req, const Login& login);
     Response start_program(const Request& req, Login& login);
     Response log_out(const Request& req);
-    std::optional<Response> program_route(Request& req, beast::tcp_stream& stream, const Login& login, std::string_view rest,
+    std::optional<Response> program_route(Request& req, const HandOver& hand_over, const Login& login, std::string_view rest,
                                           Later later);
     bool origin_allowed(const Request& req) const;
     void log_program_end(std::size_t team, const TeamRun& run, int status, const std::string& failure);
 
     asio::io_context& io_;
     tcp::acceptor acceptor_;
+    std::optional<asio::ssl::context> tls_;  // set: HTTPS only
     ClassSettings settings_;
     ScreenLibrary& library_;
     std::string screens_folder_;
@@ -309,20 +316,38 @@ private:
     asio::thread_pool login_worker_{1};
 };
 
-class ClassConnection : public std::enable_shared_from_this<ClassConnection> {
+// A browser's connection over plain TCP (`Stream` a tcp_stream) or over TLS
+// (an ssl_stream of one, the handshake first).
+template <typename Stream>
+class ClassConnection : public std::enable_shared_from_this<ClassConnection<Stream>> {
 public:
-    ClassConnection(ClassServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    template <typename... TlsContext>
+    ClassConnection(ClassServer& server, tcp::socket socket, TlsContext&... tls)
+        : server_(server), stream_(std::move(socket), tls...) {
         beast::error_code ec;
-        address_ = stream_.socket().remote_endpoint(ec).address().to_string();
+        address_ = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec).address().to_string();
     }
-    void start() { read(); }
+    using std::enable_shared_from_this<ClassConnection<Stream>>::shared_from_this;
+
+    void start() {
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            read();
+        } else {
+            // A client that never finishes its handshake is let go like a silent one.
+            beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+            stream_.async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+                if (ec) return self->close();
+                self->read();
+            });
+        }
+    }
 
 private:
     void read() {
         parser_.emplace();
         parser_->header_limit(max_header_bytes);
         parser_->body_limit(max_body_bytes);
-        stream_.expires_after(std::chrono::seconds(30));
+        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
             Request req = self->parser_->release();
@@ -331,7 +356,10 @@ private:
                 asio::post(self->stream_.get_executor(),
                            [self, keep_alive, res = std::move(res)]() mutable { self->send(std::move(res), keep_alive); });
             };
-            std::optional<Response> res = self->server_.handle(req, self->stream_, self->address_, later);
+            auto hand_over = [self](WebSession& session, Request& upgrade) {
+                session.attach(std::move(self->stream_), std::move(upgrade));
+            };
+            std::optional<Response> res = self->server_.handle(req, hand_over, self->address_, later);
             if (res) self->send(std::move(*res), keep_alive);
         });
     }
@@ -344,12 +372,13 @@ private:
     }
     void close() {
         beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.socket().close(ec);
+        tcp::socket& socket = beast::get_lowest_layer(stream_).socket();
+        socket.shutdown(tcp::socket::shutdown_send, ec);
+        socket.close(ec);
     }
 
     ClassServer& server_;
-    beast::tcp_stream stream_;
+    Stream stream_;
     std::string address_;
     beast::flat_buffer buffer_{max_header_bytes + max_body_bytes};
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -362,20 +391,23 @@ void ClassServer::accept() {
         } else {
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<ClassConnection>(*this, std::move(socket))->start();
+            if (tls_)
+                std::make_shared<ClassConnection<TlsStream>>(*this, std::move(socket), *tls_)->start();
+            else
+                std::make_shared<ClassConnection<beast::tcp_stream>>(*this, std::move(socket))->start();
         }
         accept();
     });
 }
 
-std::optional<Response> ClassServer::handle(Request& req, beast::tcp_stream& stream, const std::string& address, Later later) {
+std::optional<Response> ClassServer::handle(Request& req, const HandOver& hand_over, const std::string& address, Later later) {
     std::string_view target = as_view(req.target());
     target = target.substr(0, target.find('?'));
     const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
     const bool post = req.method() == http::verb::post;
     Login* login = login_of(req);
     if (target.starts_with("/app/")) {
-        if (login) return program_route(req, stream, *login, target.substr(4), std::move(later));
+        if (login) return program_route(req, hand_over, *login, target.substr(4), std::move(later));
         // A page opened without a login (a bookmark, a stale tab) goes to the
         // login, which brings it back; a socket or a file is simply refused.
         if (!get || beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden: log in first");
@@ -631,7 +663,7 @@ bool ClassServer::origin_allowed(const Request& req) const {
     return !host.empty() && (origin == "http://" + std::string(host) || origin == "https://" + std::string(host));
 }
 
-std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stream& stream, const Login& login,
+std::optional<Response> ClassServer::program_route(Request& req, const HandOver& hand_over, const Login& login,
                                                    std::string_view rest, Later later) {
     TeamState& state = teams_[login.team];
     // Only the team's latest program answers; its token is in the path, so
@@ -641,7 +673,7 @@ std::optional<Response> ClassServer::program_route(Request& req, beast::tcp_stre
     WebSession& session = *state.current->session;
     if (beast::websocket::is_upgrade(req)) {
         if (route != Route::socket || !origin_allowed(req)) return plain(req, http::status::forbidden, "Forbidden");
-        session.attach(std::move(stream), std::move(req));
+        hand_over(session, req);
         return std::nullopt;
     }
     if (req.method() != http::verb::get && req.method() != http::verb::head)
@@ -699,13 +731,19 @@ int run_class_server(const Options& options) {
     install_stop_signals();
 
     ServerLog log;
+    std::optional<asio::ssl::context> tls;
+    if (settings.serves_tls()) {
+        tls.emplace(tls_context(settings.tls_certificate, settings.tls_key));
+        if (const std::string warning = key_file_warning(settings.tls_key); !warning.empty()) log.line(warning);
+    }
+    const std::string scheme = tls ? "https" : "http";
     asio::io_context io;
     const std::size_t team_count = settings.teams.size();
-    ClassServer server(io, *listen, std::move(settings), library, folder, std::move(files), log);
+    ClassServer server(io, *listen, std::move(settings), library, folder, std::move(files), log, std::move(tls));
     server.start();
     const tcp::endpoint bound = server.bound();
     log.line("serving " + std::to_string(team_count) + " teams on " + bound.address().to_string() + ":" +
-             std::to_string(bound.port()));
+             std::to_string(bound.port()) + " over " + scheme);
 
     auto work = asio::make_work_guard(io);
     std::thread network([&io] { io.run(); });

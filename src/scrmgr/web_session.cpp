@@ -9,6 +9,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -128,9 +129,23 @@ bool KeyInbox::input_ended() {
 
 // ---------------------------------------------------------- PageConnection
 
-class PageConnection : public std::enable_shared_from_this<PageConnection> {
+// What the session asks of a page, whatever carries its WebSocket.
+class PageConnection {
 public:
-    PageConnection(WebSession& session, beast::tcp_stream stream) : session_(session), ws_(std::move(stream)) {}
+    virtual ~PageConnection() = default;
+    virtual void send(std::shared_ptr<const std::string> message) = 0;
+    virtual void finish() = 0;
+    virtual void drop() = 0;
+};
+
+namespace {
+
+// A page over plain TCP (`Stream` a tcp_stream) or over TLS (an ssl_stream of one).
+template <typename Stream>
+class PageSocket : public PageConnection, public std::enable_shared_from_this<PageSocket<Stream>> {
+public:
+    PageSocket(WebSession& session, Stream stream) : session_(session), ws_(std::move(stream)) {}
+    using std::enable_shared_from_this<PageSocket<Stream>>::shared_from_this;
 
     void start(http::request<http::string_body> upgrade, std::string first_message) {
         beast::get_lowest_layer(ws_).expires_never();
@@ -146,14 +161,14 @@ public:
         });
     }
 
-    void send(std::shared_ptr<const std::string> message) {
+    void send(std::shared_ptr<const std::string> message) override {
         if (closing_) return;
         queue_.push_back(std::move(message));
         if (accepted_ && queue_.size() == 1) write_next();
     }
 
     // Sends what is queued, then closes.
-    void finish() {
+    void finish() override {
         finishing_ = true;
         if (accepted_ && queue_.empty()) close();
     }
@@ -165,7 +180,7 @@ public:
     }
 
     // A malformed or oversized message: this connection only goes.
-    void drop() {
+    void drop() override {
         if (closing_) return;
         closing_ = true;
         beast::error_code ec;
@@ -210,11 +225,13 @@ private:
     }
 
     WebSession& session_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<Stream> ws_;
     beast::flat_buffer buffer_;
     std::deque<std::shared_ptr<const std::string>> queue_;
     bool accepted_ = false, closing_ = false, finishing_ = false, reported_gone_ = false;
 };
+
+}  // namespace
 
 // ------------------------------------------------------------ ChartRequest
 
@@ -428,16 +445,25 @@ std::string WebSession::hello() const {
     return m.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void WebSession::attach(beast::tcp_stream stream, http::request<http::string_body> upgrade) {
+template <typename Stream>
+void WebSession::attach_page(Stream stream, http::request<http::string_body> upgrade) {
     if (ended_ || pages_.size() >= max_pages) {
         beast::error_code ec;
-        stream.socket().close(ec);
+        beast::get_lowest_layer(stream).socket().close(ec);
         return;
     }
-    auto page = std::make_shared<PageConnection>(*this, std::move(stream));
+    auto page = std::make_shared<PageSocket<Stream>>(*this, std::move(stream));
     pages_.insert(page);
     reconnect_timer_.cancel();
     page->start(std::move(upgrade), hello());
+}
+
+void WebSession::attach(beast::tcp_stream stream, http::request<http::string_body> upgrade) {
+    attach_page(std::move(stream), std::move(upgrade));
+}
+
+void WebSession::attach(beast::ssl_stream<beast::tcp_stream> stream, http::request<http::string_body> upgrade) {
+    attach_page(std::move(stream), std::move(upgrade));
 }
 
 void WebSession::show_view(PageView view) {

@@ -16,6 +16,7 @@
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -83,6 +84,9 @@ public:
 
     // Page side (the io_context's thread).
     void attach(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade);
+    // The same over TLS, the handshake done.
+    void attach(boost::beast::ssl_stream<boost::beast::tcp_stream> stream,
+                boost::beast::http::request<boost::beast::http::string_body> upgrade);
     // The files a page may download: the chart being shown, the printout.
     std::optional<std::string> chart_file(const std::string& extension) const;
     std::optional<PrintoutJob> printout_job() const;  // nullopt: nothing printed, or no PDF tool
@@ -112,6 +116,8 @@ private:
     void notice_printout();
 
     // Page side.
+    template <typename Stream>
+    void attach_page(Stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade);
     void show_view(PageView view);
     void broadcast(const std::string& message);
     void start_chart_listener();

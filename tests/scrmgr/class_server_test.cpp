@@ -8,12 +8,17 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/asio/ssl/rfc2818_verification.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <poll.h>
 #include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,10 +42,13 @@ struct Reply {
 };
 
 // The class server with its teams, each a copy of the sample company.
+// `settings`: more lines for the top of the class file; `certificate`: the
+// server's certificate when it speaks HTTPS, the one the client trusts.
 class ClassServer {
 public:
-    ClassServer() : dir_(TempFolder::Enter::no) {
-        std::string text = "listen = \"127.0.0.1:0\"\nsession_minutes = 5\n";
+    explicit ClassServer(const std::string& settings = "", std::string certificate = "")
+        : dir_(TempFolder::Enter::no), certificate_(std::move(certificate)) {
+        std::string text = "listen = \"127.0.0.1:0\"\nsession_minutes = 5\n" + settings;
         for (const std::string& team : team_names) {
             std::filesystem::create_directory(dir_ / team);
             test_support::copy_sample_company(dir_ / team);
@@ -74,10 +82,6 @@ public:
 
     Reply request(http::verb verb, const std::string& target, const std::string& cookie = "", const std::string& body = "",
                   const std::string& origin = "", bool upgrade = false) const {
-        asio::io_context io;
-        beast::tcp_stream stream(io);
-        stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        stream.expires_after(std::chrono::seconds(30));
         http::request<http::string_body> req{verb, target, 11};
         req.set(http::field::host, host());
         if (!cookie.empty()) req.set(http::field::cookie, cookie);
@@ -91,6 +95,33 @@ public:
         if (verb == http::verb::post) req.set(http::field::content_type, "application/x-www-form-urlencoded");
         req.body() = body;
         req.prepare_payload();
+        asio::io_context io;
+        beast::tcp_stream tcp(io);
+        tcp.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        tcp.expires_after(std::chrono::seconds(30));
+        if (certificate_.empty()) return exchange(tcp, req);
+        asio::ssl::context tls = client_tls();
+        beast::ssl_stream<beast::tcp_stream&> stream(tcp, tls);
+        stream.set_verify_callback(asio::ssl::rfc2818_verification("127.0.0.1"));
+        stream.handshake(asio::ssl::stream_base::client);
+        return exchange(stream, req);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+    std::string origin() const { return (certificate_.empty() ? "http://" : "https://") + host(); }
+    // What a client trusting only the server's certificate uses.
+    asio::ssl::context client_tls() const {
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        tls.set_verify_mode(asio::ssl::verify_peer);
+        tls.load_verify_file(certificate_);
+        return tls;
+    }
+
+    unsigned short port = 0;
+    int status = -1;
+
+private:
+    template <typename Stream>
+    static Reply exchange(Stream& stream, const http::request<http::string_body>& req) {
         http::write(stream, req);
         beast::flat_buffer buffer;
         http::response<http::string_body> res;
@@ -98,12 +129,6 @@ public:
         return Reply{res.result_int(), std::string(res[http::field::location]), std::string(res[http::field::set_cookie]),
                      res.body()};
     }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port); }
-
-    unsigned short port = 0;
-    int status = -1;
-
-private:
     std::string read_log_line() {
         std::string line;
         char c;
@@ -112,6 +137,7 @@ private:
         return line;
     }
     TempFolder dir_;
+    std::string certificate_;
     platform::PipedChild child_;
     std::string log_;
 };
@@ -159,7 +185,7 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     ClassServer s;
     Team red = log_in(s, "red"), blue = log_in(s, "blue");
     start_planner(s, red);
-    const std::string origin = "http://" + s.host();
+    const std::string origin = s.origin();
     const std::string red_token = red.app.substr(5, red.app.size() - 6);
 
     struct Case {
@@ -280,18 +306,9 @@ TEST(ClassServer, SetsASessionCookieOnlyScriptsOfNoOtherSiteSee) {
     EXPECT_EQ(r.set_cookie.find("Secure"), std::string::npos);  // plain HTTP here
 }
 
-// A team's page on its program's WebSocket, painting the frames it gets.
-std::string screen_after_frames(const ClassServer& s, const Team& t, const std::string& wanted) {
-    asio::io_context io;
-    websocket::stream<tcp::socket> ws(io);
-    ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
-    timeval tv{20, 0};
-    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
-        req.set(http::field::cookie, t.cookie);
-        req.set(http::field::origin, "http://" + s.host());
-    }));
-    ws.handshake(s.host(), t.app + "ws");
+// The frames on a page's WebSocket, painted until the screen shows `wanted`.
+template <typename Socket>
+std::string paint_until(websocket::stream<Socket>& ws, const std::string& wanted) {
     std::vector<std::string> cells(2000, " ");
     for (;;) {
         beast::flat_buffer b;
@@ -307,6 +324,31 @@ std::string screen_after_frames(const ClassServer& s, const Team& t, const std::
     }
 }
 
+// A team's page on its program's WebSocket, over HTTPS when the server speaks it.
+std::string screen_after_frames(const ClassServer& s, const Team& t, const std::string& wanted) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
+    timeval tv{20, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const auto page_headers = [&](websocket::request_type& req) {
+        req.set(http::field::cookie, t.cookie);
+        req.set(http::field::origin, s.origin());
+    };
+    if (s.origin().starts_with("http:")) {
+        websocket::stream<tcp::socket&> ws(socket);
+        ws.set_option(websocket::stream_base::decorator(page_headers));
+        ws.handshake(s.host(), t.app + "ws");
+        return paint_until(ws, wanted);
+    }
+    asio::ssl::context tls = s.client_tls();
+    websocket::stream<beast::ssl_stream<tcp::socket&>> ws(socket, tls);
+    ws.next_layer().handshake(asio::ssl::stream_base::client);
+    ws.set_option(websocket::stream_base::decorator(page_headers));
+    ws.handshake(s.host(), t.app + "ws");
+    return paint_until(ws, wanted);
+}
+
 TEST(ClassServer, TeamsLoggedInAtOnceEachGetTheirOwnPlanner) {
     ClassServer s;
     std::vector<Team> teams;
@@ -319,6 +361,132 @@ TEST(ClassServer, TeamsLoggedInAtOnceEachGetTheirOwnPlanner) {
     const std::string log = s.stop();
     for (const std::string& name : team_names)
         EXPECT_NE(log.find("start of cashplan for team " + name), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 and its key, made with the
+// openssl tool into `folder`.
+struct Certificate {
+    std::string certificate, key;
+};
+Certificate make_certificate(const std::filesystem::path& folder, const std::string& name) {
+    const Certificate made{(folder / (name + ".crt")).string(), (folder / (name + ".key")).string()};
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                                "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                                made.key + " -out " + made.certificate + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+    return made;
+}
+
+std::string tls_settings(const Certificate& c) {
+    return "tls_certificate = \"" + c.certificate + "\"\ntls_key = \"" + c.key + "\"\n";
+}
+
+TEST(ClassServerTls, ATeamLogsInAndWorksOverHttpsWithASecureCookie) {
+    TempFolder keys(TempFolder::Enter::no);
+    const Certificate made = make_certificate(keys.path(), "server");
+    ClassServer s(tls_settings(made), made.certificate);
+    const Reply login = try_login(s, "red", password_of("red"));
+    ASSERT_EQ(login.status, 303u) << login.body;
+    EXPECT_NE(login.set_cookie.find("; Secure"), std::string::npos) << login.set_cookie;
+    Team red{cookie_pair(login.set_cookie), "", ""};
+    red.csrf = csrf_in(s.request(http::verb::get, "/", red.cookie).body);
+    start_planner(s, red);
+    EXPECT_NE(screen_after_frames(s, red, "C A S H - F L O W"), "");
+
+    // Plain HTTP on the same port gets no page.
+    asio::io_context io;
+    beast::tcp_stream plain(io);
+    plain.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
+    plain.expires_after(std::chrono::seconds(10));
+    http::request<http::string_body> req{http::verb::get, "/login", 11};
+    req.set(http::field::host, s.host());
+    http::write(plain, req);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    beast::error_code ec;
+    http::read(plain, buffer, res, ec);
+    EXPECT_TRUE(ec) << res.result_int();
+
+    const std::string log = s.stop();
+    EXPECT_NE(log.find("over https"), std::string::npos) << log;
+    EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+}
+
+// Runs scrmgr --serve on a class file of `settings` and one team; returns
+// its exit status and what it wrote on standard error, once it ended (or
+// was ended after `patience`).
+std::pair<int, std::string> serve_briefly(const std::filesystem::path& folder, const std::string& settings,
+                                          std::chrono::milliseconds patience) {
+    std::filesystem::create_directories(folder / "red");
+    TempFolder::write(folder / "class.toml", "listen = \"127.0.0.1:0\"\n" + settings + "[[team]]\nname = \"red\"\nfolder = \"" +
+                                                 (folder / "red").string() + "\"\npassword_hash = \"" +
+                                                 scrmgr::hash_password("x") + "\"\n");
+    std::optional<platform::PipedChild> child =
+        platform::start_on_pipes(SCRMGR, {"--serve", (folder / "class.toml").string()}, {}, true);
+    if (!child) throw std::runtime_error("cannot start scrmgr");
+    std::string errors;
+    pollfd p{child->errors_from_child, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (char buf[512];;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        const ssize_t n = ::read(child->errors_from_child, buf, sizeof buf);
+        if (n <= 0) break;
+        errors.append(buf, static_cast<std::size_t>(n));
+        if (errors.find("serving") != std::string::npos) break;
+    }
+    ::kill(child->pid, SIGTERM);
+    const int status = platform::wait_for_child(child->pid);
+    for (char buf[512]; ::read(child->errors_from_child, buf, sizeof buf) > 0;) {
+    }
+    for (int fd : {child->to_child, child->from_child, child->errors_from_child}) ::close(fd);
+    return {status, errors};
+}
+
+TEST(ClassServerTls, RefusesToStartOnCertificateOrKeyFilesItCannotUse) {
+    TempFolder keys(TempFolder::Enter::no);
+    const Certificate good = make_certificate(keys.path(), "good"), other = make_certificate(keys.path(), "other");
+    const std::string missing = (keys.path() / "missing.key").string();
+    TempFolder::write(keys.path() / "junk.crt", "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
+    const std::string junk = (keys.path() / "junk.crt").string();
+    struct Case {
+        const char* what;
+        Certificate files;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a key file missing", {good.certificate, missing}, "cannot read the TLS key " + missing},
+        {"a certificate file missing", {missing, good.key}, "cannot read the TLS certificate " + missing},
+        {"another certificate's key", {good.certificate, other.key}, "is not the key of the certificate"},
+        {"the certificate given as the key", {good.certificate, good.certificate}, "is not a PEM private key"},
+        {"a certificate that is not one", {junk, good.key}, "the TLS certificate " + junk + " is not a PEM certificate"},
+        {"a folder as the key", {good.certificate, keys.path().string()}, "is not a file"},
+    };
+    for (const Case& c : cases) {
+        const auto [status, said] = serve_briefly(keys.path() / "class", tls_settings(c.files), std::chrono::seconds(20));
+        EXPECT_EQ(status, 2) << c.what;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(said.find("serving"), std::string::npos) << c.what;
+    }
+    const auto [status, said] =
+        serve_briefly(keys.path() / "class", "tls_certificate = \"" + good.certificate + "\"\n", std::chrono::seconds(20));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(said.find("tls_certificate is given without tls_key"), std::string::npos) << said;
+}
+
+TEST(ClassServerTls, AKeyEveryUserMayReadIsWarnedAboutButServed) {
+    TempFolder keys(TempFolder::Enter::no);
+    const Certificate made = make_certificate(keys.path(), "server");
+    std::filesystem::permissions(made.key, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+    const auto [status, said] = serve_briefly(keys.path() / "class", tls_settings(made), std::chrono::seconds(20));
+    EXPECT_NE(said.find("warning: every user of this machine may read the TLS key " + made.key), std::string::npos) << said;
+    EXPECT_NE(said.find("chmod 600"), std::string::npos) << said;
+    EXPECT_NE(said.find("serving 1 teams"), std::string::npos) << said;
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace
