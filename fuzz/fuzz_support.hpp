@@ -20,8 +20,8 @@ void remove_file(const char* name);
 // The bytes of `name`, empty when it is missing.
 std::string file_bytes(const char* name);
 
-// A file of the sample company; the harness cannot run without it.
-std::string sample_file(const char* name);
+// A file of the sample company, read once; the harness cannot run without it.
+const std::string& sample_file(const char* name);
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};

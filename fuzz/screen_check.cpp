@@ -74,7 +74,9 @@ bool replaces_the_screen(std::string_view command) {
 void require_printable_screens(const std::vector<std::string>& commands) {
     static const bool locale_set = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
     (void)locale_set;
-    scrmgr::Manager manager(real_screens(), SUITE_SCREENS_DIR);
+    // No screens folder: the library already holds every screen file the
+    // programs name, so their LIBRARY commands need not parse it again.
+    scrmgr::Manager manager(real_screens());
     EscapeKeys keys;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         keys.next_command();

@@ -1,5 +1,6 @@
 #include "channel/channel.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -109,20 +110,23 @@ void Channel::note_read(std::string_view line) {
 void Channel::send(std::string_view command) {
     await_replies_of(command);
     std::string frame;
-    frame.reserve(command.size() + 4);
+    frame.reserve(command.size() + frame_prefix.size() + 1);
     frame += frame_prefix;
+    frame += command;
     // A suffix byte inside the text (from a name in a data file, say) would end
     // the frame early and let the rest pass for commands of its own.
-    for (char c : command) frame += c == frame_suffix ? ' ' : c;
+    std::replace(frame.begin() + static_cast<std::ptrdiff_t>(frame_prefix.size()), frame.end(), frame_suffix, ' ');
     frame += frame_suffix;
     std::string bytes;
+    bytes.reserve(frame.size() + 2 * (frame.size() / max_line + 2));
     if (!first_record_ && !line_ended_) bytes += "\r\n";
     first_record_ = false;
     line_ended_ = false;
     // A line carries at most 79 characters; a longer frame continues on the next.
-    for (std::size_t pos = 0; pos < frame.size(); pos += max_line) {
+    const std::string_view whole = frame;
+    for (std::size_t pos = 0; pos < whole.size(); pos += max_line) {
         if (pos > 0) bytes += "\r\n";
-        bytes += frame.substr(pos, max_line);
+        bytes += whole.substr(pos, max_line);
     }
     t_.write(bytes);
 }

@@ -46,11 +46,24 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// The fuzzing build (and only it: a compile definition, no setting) saves
+// thousands of times a second into a scratch folder nobody keeps, where
+// waiting for the disk buys nothing and took most of each run.
+#ifdef SUITE_FUZZ_NO_SYNC
+int flush_to_disk(int) { return 0; }
+#else
+int flush_to_disk(int fd) { return ::fsync(fd); }
+#endif
+
 void sync_folder(const fs::path& folder) {
+#ifdef SUITE_FUZZ_NO_SYNC
+    (void)folder;
+#else
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);  // best effort: the rename itself has already happened
     ::close(fd);
+#endif
 }
 
 std::string user_name(uid_t uid) {
@@ -151,7 +164,7 @@ PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links)
         if (fault_injection::step_fails() || ::fchmod(fd, old.st_mode & 07777) != 0)
             fail("cannot keep permissions", errno);
     }
-    if (fault_injection::step_fails() || ::fsync(fd) != 0) fail("cannot flush", errno);
+    if (fault_injection::step_fails() || flush_to_disk(fd) != 0) fail("cannot flush", errno);
     if (fault_injection::step_fails()) {
         const int err = errno;
         ::close(fd);

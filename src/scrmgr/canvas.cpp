@@ -34,9 +34,11 @@ void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool t
         if (transparent_blanks && ch == " ") continue;
         // A control or broken byte never reaches the terminal.
         Cell& cell = cells_[row - 1][col - 1];
-        cell.glyph = (n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || (n == 1 && static_cast<unsigned char>(ch[0]) >= 0x80)
-                         ? std::string("?")
-                         : std::string(ch);
+        // Assigned in place: a cell's own buffer holds any one character.
+        if ((n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || (n == 1 && static_cast<unsigned char>(ch[0]) >= 0x80))
+            cell.glyph.assign(1, '?');
+        else
+            cell.glyph.assign(ch);
         cell.attr = attr;
     }
 }
@@ -45,8 +47,10 @@ void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr
     for (int k = 0; k < width; ++k) {
         if (!on_screen(row, col + k)) continue;
         Cell& cell = cells_[row - 1][col + k - 1];
-        cell.glyph = static_cast<std::size_t>(k) < bytes.size() ? std::string(platform::cp437_glyph(static_cast<unsigned char>(bytes[k])))
-                                                                : std::string(" ");
+        if (static_cast<std::size_t>(k) < bytes.size())
+            cell.glyph.assign(platform::cp437_glyph(static_cast<unsigned char>(bytes[k])));
+        else
+            cell.glyph.assign(1, ' ');
         cell.attr = attr;
     }
 }
@@ -54,7 +58,11 @@ void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr
 void Canvas::fill(int row, int col, int rows, int cols, Attr attr) {
     for (int r = row; r < row + rows; ++r)
         for (int c = col; c < col + cols; ++c)
-            if (on_screen(r, c)) cells_[r - 1][c - 1] = Cell{" ", attr};
+            if (on_screen(r, c)) {
+                Cell& cell = cells_[r - 1][c - 1];
+                cell.glyph.assign(1, ' ');
+                cell.attr = attr;
+            }
 }
 
 void Canvas::set_attr(int row, int col, int width, Attr attr) {
