@@ -163,10 +163,15 @@ void book_a2(PlannerData& m, FormReader& f) {
     const double methods2 = f.number(19, 26, 2);
     double digits[2][2];
     double units[2][3][2];
+    // Unrolled, so that every field's place is known when it is read.
+#pragma GCC unroll 2
     for (int g = 1; g <= 2; ++g) {
         const int at = g == 1 ? 27 : 47;
+#pragma GCC unroll 2
         for (int p = 1; p <= 2; ++p) digits[g - 1][p - 1] = f.number(at + p - 1, at + p - 1);
+#pragma GCC unroll 3
         for (int k = 1; k <= 3; ++k)
+#pragma GCC unroll 2
             for (int p = 1; p <= 2; ++p) {
                 const int first = at + 2 + 6 * (k - 1) + 3 * (p - 1);
                 units[g - 1][k - 1][p - 1] = f.number(first, first + 2);

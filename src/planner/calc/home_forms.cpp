@@ -79,6 +79,7 @@ void book_h1(PlannerData& m, FormReader& f) {
     const double rd_y = f.number(16, 23, 2);
     const double special = f.number(24, 31, 2);
     double codes[6];
+#pragma GCC unroll 6  // every field's place known when it is read
     for (int i = 0; i < 6; ++i) codes[i] = f.number(32 + 2 * i, 33 + 2 * i);
     const double dividends = f.number(44, 51, 2);
     if (!f.ok()) return;

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <limits>
 
-#include "planner/data/currency_slots.hpp"
 
 namespace planner {
 
@@ -127,44 +126,40 @@ std::optional<int> whole_number(double value) {
 
 double FormReader::any_number(int first, int last, int decimals) {
     double value = 0;
+    if (short_field(first, last) &&
+        field_detail::read_short_number(field_detail::trailing_blanks_to_front(field_word(first, last)), decimals,
+                                        true, value))
+        return value;
     if (read_fixed_number(field(first, last), decimals, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a number");
     return 0.0;
 }
 
 double FormReader::any_integer(int first, int last) {
-    const std::string_view text = field(first, last);
     double value = 0;
+    if (short_field(first, last) &&
+        field_detail::read_short_number(field_detail::trailing_blanks_to_front(field_word(first, last)), 0, false,
+                                        value))
+        return value;
+    const std::string_view text = field(first, last);
     if (text.find('.') == std::string_view::npos && read_fixed_number(text, 0, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a whole number");
     return 0.0;
 }
 
-char FormReader::letter(int pos) const {
-    const auto f = field(pos, pos);
-    return f.empty() ? ' ' : f[0];
-}
-
-std::string_view FormReader::text(int first, int last) const { return field(first, last); }
-
-int FormReader::area(double value) {
-    if (value >= 1 && value <= 3 && value == static_cast<int>(value)) return static_cast<int>(value);
+int FormReader::not_an_area(double value) {
     fail("area " + format_value(value) + " is not 1 to 3");
     return 0;
 }
 
-int FormReader::currency(double value) {
-    if (value >= 1 && value <= 5 && value == static_cast<int>(value)) return static_cast<int>(value);
+int FormReader::not_a_currency(double value) {
     fail("currency " + format_value(value) + " is not in use");
     return 0;
 }
 
-int FormReader::slot(int area, int currency) {
-    if (area < 1 || area > 3 || currency < 1 || currency > 5) return 0;  // already noted
-    const int s = currency_slot_table(area, currency);
-    if (s == 0) fail("currency " + std::to_string(currency) + " is not a foreign currency of area " +
-                     std::to_string(area));
-    return s;
+int FormReader::not_a_foreign_currency(int area, int currency) {
+    fail("currency " + std::to_string(currency) + " is not a foreign currency of area " + std::to_string(area));
+    return 0;
 }
 
 int FormReader::product_letter(char letter) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "planner/data/currency_slots.hpp"
+
 namespace planner {
 
 namespace field_detail {
@@ -70,6 +72,16 @@ constexpr std::uint64_t zero_bytes(std::uint64_t x) {
     return (w & keep) | (0x2020202020202020ull & ~keep);
 }
 
+// `w` with its trailing blanks (its highest bytes) moved in front of the
+// field: blanks are ignored wherever they stand, so a field written from
+// the left then takes the common shape.
+inline std::uint64_t trailing_blanks_to_front(std::uint64_t w) {
+    const std::uint64_t blank_bytes = (zero_bytes(w ^ 0x2020202020202020ull) >> 7) * 0xFF;
+    const int trailing = std::countl_one(blank_bytes);  // a multiple of 8
+    if (trailing == 0 || trailing == 64) return w;
+    return (w << trailing) | (0x2020202020202020ull >> (64 - trailing));
+}
+
 // The same for a field on its own (at most 8 characters).
 inline std::uint64_t field_bytes(std::string_view field) {
     char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -111,13 +123,27 @@ public:
             return value;
         return any_integer(first, last);
     }
-    char letter(int pos) const;                            // A1; blank past the end
-    std::string_view text(int first, int last) const;      // Aw
+    char letter(int pos) const {  // A1; blank past the end
+        const auto at = static_cast<std::size_t>(pos - 1);
+        return at < text_.size() ? text_[at] : ' ';
+    }
+    std::string_view text(int first, int last) const { return field(first, last); }  // Aw
 
-    // Index checks: the index, or 0 after noting a problem.
-    int area(double value);                 // 1..3
-    int currency(double value);             // 1..5
-    int slot(int area, int currency);       // the foreign-currency slot, never 0
+    // Index checks: the index, or 0 after noting a problem. The checks are
+    // made for nearly every form, so only the problem is out of line.
+    int area(double value) {  // 1..3
+        if (value >= 1 && value <= 3 && value == static_cast<int>(value)) return static_cast<int>(value);
+        return not_an_area(value);
+    }
+    int currency(double value) {  // 1..5
+        if (value >= 1 && value <= 5 && value == static_cast<int>(value)) return static_cast<int>(value);
+        return not_a_currency(value);
+    }
+    int slot(int area, int currency) {  // the foreign-currency slot, never 0
+        if (area < 1 || area > 3 || currency < 1 || currency > 5) return 0;  // already noted
+        const int s = currency_slot_table(area, currency);
+        return s != 0 ? s : not_a_foreign_currency(area, currency);
+    }
     int product_letter(char letter);        // "X" 1, "Y" 2
     int product_number(double value);       // 1..2
     // Any other problem (a payment that is not a finite number, ...).
@@ -165,6 +191,9 @@ private:
         }
         return field_detail::blanks_below(w, static_cast<std::size_t>(last - first + 1));
     }
+    [[gnu::noinline]] int not_an_area(double value);
+    [[gnu::noinline]] int not_a_currency(double value);
+    [[gnu::noinline]] int not_a_foreign_currency(int area, int currency);
     double any_number(int first, int last, int decimals);
     double any_integer(int first, int last);
     std::string_view file_;

@@ -1,4 +1,5 @@
 // Field reading, rounding, loan, bond, freight and interest rules.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -90,6 +91,7 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
             field.assign(static_cast<std::size_t>(blanks), ' ');
             while (static_cast<int>(field.size()) < width) field += static_cast<char>('0' + rng() % 10);
             if (rng() % 2 == 0) field[static_cast<std::size_t>(blanks + static_cast<int>(rng() % static_cast<unsigned>(width - blanks + 1))) % field.size()] = '.';
+            if (rng() % 3 == 0) std::rotate(field.begin(), field.begin() + blanks, field.end());  // written from the left
         } else {
             for (int k = 0; k < width; ++k) field += any[rng() % any.size()];
         }
@@ -99,15 +101,17 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
         const auto as_integer = decimal_reading(field, 0, false);
         ASSERT_EQ(bits(parse_fixed_number(field, decimals)), bits(as_number));
         ASSERT_EQ(bits(parse_fixed_integer(field)), bits(as_integer));
-        const std::string record = "X" + field;
-        FormReader f("DECFOR.TXT", 2, record);
-        const double n = f.number(2, width + 1, decimals);
-        ASSERT_EQ(f.ok(), as_number.has_value());
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(n), std::bit_cast<std::uint64_t>(as_number.value_or(0.0)));
-        FormReader g("DECFOR.TXT", 2, record);
-        const double w = g.integer(2, width + 1);
-        ASSERT_EQ(g.ok(), as_integer.has_value());
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(w), std::bit_cast<std::uint64_t>(as_integer.value_or(0.0)));
+        // Alone in a short record and inside a long one (read eight at a time).
+        for (const std::string& record : {"X" + field, "X" + field + "ABCDEFGH"}) {
+            FormReader f("DECFOR.TXT", 2, record);
+            const double n = f.number(2, width + 1, decimals);
+            ASSERT_EQ(f.ok(), as_number.has_value());
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(n), std::bit_cast<std::uint64_t>(as_number.value_or(0.0)));
+            FormReader g("DECFOR.TXT", 2, record);
+            const double w = g.integer(2, width + 1);
+            ASSERT_EQ(g.ok(), as_integer.has_value());
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(w), std::bit_cast<std::uint64_t>(as_integer.value_or(0.0)));
+        }
     }
 }
 
