@@ -35,25 +35,25 @@ inline void report_ratios(benchmark::State& state, const std::string& name, std:
     state.counters[name + "_max"] = ratios.back();
 }
 
-// Runs `a` and `b` in turns (the order swapping from pair to pair, `repeat`
-// times each per turn, so that short runs are timed in bulk) and returns the
-// ratios time(a) / time(b), one per pair: on a shared machine both sides of
-// a pair see about the same load.
+// Runs `a` and `b` in turns and returns the ratios time(a) / time(b), one
+// per pair. Within a pair each runs `repeat` times, one run of each in turn
+// (which goes first swapping from run to run), so that on a shared machine
+// both sides see about the same load even when it changes within the pair;
+// one untimed run of each first brings the files and the code into the caches.
 inline std::vector<double> paired_ratios(int pairs, int repeat, const auto& a, const auto& b) {
+    a();
+    b();
     std::vector<double> ratios;
-    auto run = [repeat](const auto& work) {
-        return seconds_of([&] {
-            for (int i = 0; i < repeat; ++i) work();
-        });
-    };
     for (int p = 0; p < pairs; ++p) {
         double ta = 0, tb = 0;
-        if (p % 2 == 0) {
-            ta = run(a);
-            tb = run(b);
-        } else {
-            tb = run(b);
-            ta = run(a);
+        for (int i = 0; i < repeat; ++i) {
+            if ((p + i) % 2 == 0) {
+                ta += seconds_of(a);
+                tb += seconds_of(b);
+            } else {
+                tb += seconds_of(b);
+                ta += seconds_of(a);
+            }
         }
         ratios.push_back(ta / tb);
     }

@@ -81,7 +81,7 @@ void BM_CalculationAgainstFloor(benchmark::State& state) {
     std::vector<double> ratios;
     for (auto _ : state) {
         const auto pairs = bench::paired_ratios(
-            10, repeat, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); },
+            20, repeat, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); },
             [&] { benchmark::DoNotOptimize(bench::read_lines_floor(path.c_str())); });
         ratios.insert(ratios.end(), pairs.begin(), pairs.end());
     }

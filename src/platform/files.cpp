@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/settings.hpp"
@@ -108,9 +109,9 @@ struct Place {
 std::optional<Place> place_of(std::string_view dos_name) {
     Place place{{}, shown_name(dos_name)};
     if (place.name.size() >= 2 && place.name[1] == ':') {
-        auto mapped = drive_folder(place.name[0]);
+        auto mapped = drive_folder_text(place.name[0]);
         if (!mapped) return std::nullopt;
-        place.folder = mapped->native();
+        place.folder = std::move(*mapped);
         place.name = shown_name(std::string_view(place.name).substr(2));
     }
     if (!usable_file_part(place.name)) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -15,12 +16,18 @@ std::string setting_or(const std::string& name, const std::string& fallback) {
     return setting(name).value_or(fallback);
 }
 
-std::optional<std::filesystem::path> drive_folder(char letter) {
+std::optional<std::string> drive_folder_text(char letter) {
     const auto byte = static_cast<unsigned char>(letter);
     if (byte >= 0x80 || !std::isalpha(byte)) return std::nullopt;
-    const auto folder = setting(std::string("DRIVE_") + static_cast<char>(std::toupper(byte)));
+    auto folder = setting(std::string("DRIVE_") + static_cast<char>(std::toupper(byte)));
     if (!folder || folder->empty()) return std::nullopt;
-    return std::filesystem::path(*folder);
+    return folder;
+}
+
+std::optional<std::filesystem::path> drive_folder(char letter) {
+    auto folder = drive_folder_text(letter);
+    if (!folder) return std::nullopt;
+    return std::filesystem::path(std::move(*folder));
 }
 
 }  // namespace platform

@@ -17,5 +17,7 @@ std::string setting_or(const std::string& name, const std::string& fallback);
 // Drive map: SUITE_DRIVE_A=/some/folder maps "A:" to that folder. A letter
 // without a mapping (or any character that is not a letter) has no folder.
 std::optional<std::filesystem::path> drive_folder(char letter);
+// The same folder as its text, for building file names without parsing a path.
+std::optional<std::string> drive_folder_text(char letter);
 
 }  // namespace platform
