@@ -7,3 +7,12 @@ if(TARGET scrmgr AND TARGET cashplan AND TARGET TRAVONAL AND TARGET hsgrun AND T
       ${CMAKE_SOURCE_DIR}/tools/sample $<TARGET_FILE:mksample> ${CMAKE_BINARY_DIR}/test-artefacts/web)
   set_tests_properties(web_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 LABELS browser)
 endif()
+
+# The class server over HTTPS with two teams at once, a browser profile each.
+if(TARGET scrmgr AND TARGET cashplan AND TARGET mksample)
+  add_test(NAME class_browser
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/web/class_browser_test.py
+      $<TARGET_FILE:scrmgr> ${CMAKE_BINARY_DIR}/sample ${CMAKE_SOURCE_DIR}/tools/sample $<TARGET_FILE:mksample>
+      ${CMAKE_BINARY_DIR}/test-artefacts/class)
+  set_tests_properties(class_browser PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 LABELS browser)
+endif()
