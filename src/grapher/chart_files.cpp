@@ -164,8 +164,8 @@ void draw_chart(channel::Channel& ch, int& code) {
     // does or fails to do, the chart loop goes on; but a chart that was
     // never drawn is said to be missing.
     const auto program = platform::find_companion_program(std::string(graph_program), "GRAPH_PROGRAM");
-    const std::optional<int> status =
-        program ? platform::run_program_detached(*program, {"G1.HSG", ",L=TRAVONAL.LBR"}) : std::nullopt;
+    std::optional<int> status;
+    if (program) status = platform::run_program_detached(*program, {"G1.HSG", ",L=TRAVONAL.LBR"});
     remove_graph_data.now();
     if (!status)
         ch.send("MESSAGE," + std::string(graph_program) +

@@ -63,8 +63,12 @@ TEST(SafeReplace, ALinkAtANameWeWriteIsFollowedOnlyWhenItAndItsTargetAreTheUsers
         TempFolder dir;
         const Victim victim(dir.path());
         fs::create_symlink(victim.path, c.name);
-        if (c.target_is_others) ASSERT_EQ(::chown(victim.path.c_str(), other->uid, other->gid), 0);
-        if (c.link_is_others) ASSERT_EQ(::lchown(c.name, other->uid, other->gid), 0);
+        if (c.target_is_others) {
+            ASSERT_EQ(::chown(victim.path.c_str(), other->uid, other->gid), 0);
+        }
+        if (c.link_is_others) {
+            ASSERT_EQ(::lchown(c.name, other->uid, other->gid), 0);
+        }
 
         if (c.followed) {
             platform::replace_file_atomically(c.name, "new", c.links);
@@ -118,7 +122,9 @@ TEST(SafeReplace, OwnerGroupAndModeAreKeptAndAFileTheUserCannotWriteIsRefused) {
         TempFolder::write("COMPANY.EST", "old");
         const uid_t uid = c.owner_is_other ? other->uid : 0;
         const gid_t gid = c.group_is_team ? other->team_gid : (c.owner_is_other ? other->gid : 0);
-        if (other) ASSERT_EQ(::chown("COMPANY.EST", uid, gid), 0);
+        if (other) {
+            ASSERT_EQ(::chown("COMPANY.EST", uid, gid), 0);
+        }
         ASSERT_EQ(::chmod("COMPANY.EST", c.mode), 0);
         const std::string note_wanted = c.note;
 
@@ -240,8 +246,12 @@ TEST(PrinterFile, ALinkAtThePrinterFileIsFollowedOnlyWhenItAndItsTargetAreTheUse
         TempFolder dir;
         const Victim victim(dir.path());
         fs::create_symlink(victim.path, "PRN");
-        if (c.target_is_others) ASSERT_EQ(::chown(victim.path.c_str(), other->uid, other->gid), 0);
-        if (c.link_is_others) ASSERT_EQ(::lchown("PRN", other->uid, other->gid), 0);
+        if (c.target_is_others) {
+            ASSERT_EQ(::chown(victim.path.c_str(), other->uid, other->gid), 0);
+        }
+        if (c.link_is_others) {
+            ASSERT_EQ(::lchown("PRN", other->uid, other->gid), 0);
+        }
         platform::PrinterTarget prn;
         if (c.followed) {
             platform::print_job(prn, "report\n");

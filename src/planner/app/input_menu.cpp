@@ -38,7 +38,7 @@ void choose_area(PlannerModel& model, channel::Channel& ch, int input_item, int&
     for (;;) {
         open_area_chooser(model, ch);
         // The cursor moving or another key chooses nothing: wait again.
-        const std::string key = run_menu(ch, {.command = "MENU"}, chosen, no_hint);
+        const std::string key = run_menu(ch, {.command = "MENU", .clear = {}}, chosen, no_hint);
         ch.send("CLOSE");
         if (key == Key::escape || chosen == chooser_back) return;
         if (chosen >= 1 && chosen <= 4) {
@@ -66,7 +66,7 @@ void input_menu(PlannerModel& model, channel::Channel& ch) {
         ch.send("MERGE,CFH.AID");
         ch.send("EXIT,ESC=A");
         ch.send("IMENU");
-        const std::string key = run_menu(ch, {.other_keys_end = true}, selection, hint);
+        const std::string key = run_menu(ch, {.other_keys_end = true, .clear = {}}, selection, hint);
         if (key == Key::escape) {
             calculate_and_show_notices(model, ch);
             return;

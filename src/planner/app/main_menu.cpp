@@ -59,7 +59,7 @@ void main_menu(PlannerModel& model, channel::Channel& ch) {
     bool redraw = true;
     for (;;) {
         if (redraw) draw_summary_screen(model, ch);
-        const std::string key = run_menu(ch, {.other_keys_end = true}, selection, hint);
+        const std::string key = run_menu(ch, {.other_keys_end = true, .clear = {}}, selection, hint);
         if (key == Key::escape) return;
         if (key == Key::enter) {
             ran = true;

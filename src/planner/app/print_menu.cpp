@@ -74,7 +74,7 @@ void show_print_menu(const PlannerModel& model, channel::Channel& ch, const Prin
 // Waits for Esc, or for Return on one of the six items; moving the
 // highlight or another key only moves the highlight.
 std::string read_print_choice(PlannerModel& model, channel::Channel& ch) {
-    return run_menu(ch, {.command = "MENU", .count = way_back}, model.print_selection, no_hint);
+    return run_menu(ch, {.command = "MENU", .count = way_back, .clear = {}}, model.print_selection, no_hint);
 }
 
 }  // namespace
