@@ -96,7 +96,9 @@ bool skip_without_sample(benchmark::State& state) {
 // Peak resident memory of cashplan starting on the sample company, working
 // out the plan and quitting, with 1 000 and with 100 000 decision forms;
 // x_floor is the ratio to a program that only reads the 100 000 forms
-// (linked the same way), grows the ratio of 100 000 to 1 000.
+// (linked the same way), grows the ratio of 100 000 to 1 000. Each figure is
+// the largest of the runs: where the libraries land in memory changes from
+// run to run, and with it how many of their pages one touch brings in.
 void BM_PlannerPeakMemory(benchmark::State& state) {
     if (skip_without_sample(state)) return;
     const test_support::TempFolder small, large;
@@ -188,7 +190,7 @@ void BM_ChartAgainstOneGnuplotRun(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlannerPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlannerPeakMemory)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptSessionAgainstPlannerAlone)->Arg(103)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartAgainstOneGnuplotRun)->Iterations(2)->Unit(benchmark::kMillisecond);
 

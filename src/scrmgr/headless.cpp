@@ -33,13 +33,21 @@ public:
         : script_(std::move(script)), to_child_(to_child), out_(out) {}
 
     // Answers one command as the reply table says; the number of replies sent.
+    // Both replies of a command go in one write, so that the program reads
+    // them with one wake-up instead of one each.
     int answer(std::string_view command) {
         channel::ReplyShape shape = channel::reply_shape(command);
         if (shape == channel::ReplyShape::none) return 0;
-        std::optional<std::string> first = send_next();
-        if (!first) return 0;
-        if (!channel::second_reply_follows(shape, *first)) return 1;
-        return send_next() ? 2 : 1;
+        std::string replies;
+        int sent = 0;
+        if (std::optional<std::string> first = next_reply(replies)) {
+            sent = 1;
+            if (channel::second_reply_follows(shape, *first) && next_reply(replies)) sent = 2;
+        }
+        // A child that has already gone away simply misses the replies.
+        if (!replies.empty() && to_child_ >= 0) write_all(to_child_, replies);
+        if (script_ended_) close_input();
+        return sent;
     }
 
     void close_input() {
@@ -49,21 +57,23 @@ public:
     }
 
 private:
-    std::optional<std::string> send_next() {
-        if (to_child_ < 0) return std::nullopt;
+    // The script's next line, added to `replies`; nullopt once it has ended.
+    std::optional<std::string> next_reply(std::string& replies) {
+        if (to_child_ < 0 || script_ended_) return std::nullopt;
         std::optional<std::string> line = script_.next();
         if (!line) {
             out_ << "[script ended: the program's input is closed]" << '\n';
-            close_input();
+            script_ended_ = true;
             return std::nullopt;
         }
         out_ << "< " << *line << '\n';
-        // A child that has already gone away simply misses the reply.
-        write_all(to_child_, *line + "\n");
+        replies += *line;
+        replies += '\n';
         return line;
     }
 
     ReplyScript script_;
+    bool script_ended_ = false;
     int to_child_;
     std::ostream& out_;
 };
