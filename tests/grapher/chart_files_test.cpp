@@ -150,8 +150,9 @@ TEST_F(SaveWorksheet, EmptyOrUnusableNameIsRefusedWithAMessage) {
         EXPECT_EQ(commands[4], "CLOSE");
         EXPECT_EQ(commands[5], "RESTORE");
         EXPECT_EQ(commands[6].rfind("MESSAGE,", 0), 0u) << typed;
-        if (std::string(typed).find_first_not_of(' ') == std::string::npos)
+        if (std::string(typed).find_first_not_of(' ') == std::string::npos) {
             EXPECT_EQ(commands[6], "MESSAGE,No file name given: nothing was saved");
+        }
         EXPECT_TRUE(fs::is_empty(dir())) << typed;
     }
 }

@@ -21,13 +21,6 @@ using test_support::TempFolder;
 
 namespace {
 
-uid_t owner_of(const fs::path& p, bool of_link = false) {
-    struct stat st {};
-    if (of_link) ::lstat(p.c_str(), &st);
-    else ::stat(p.c_str(), &st);
-    return st.st_uid;
-}
-
 // A file elsewhere that a planted link points to.
 struct Victim {
     fs::path path;

@@ -161,7 +161,7 @@ TEST(WebSession, ABadMessageClosesOnlyItsOwnConnection) {
     WebManager manager({"FAKE_CHILD_FAIL=1"});
     Page good(manager);
     good.wait_for_text("C A S H - F L O W");
-    for (const std::string bad : {std::string(4000, 'x'), std::string("not json"), std::string(R"({"key":"XYZ"})"),
+    for (const std::string& bad : {std::string(4000, 'x'), std::string("not json"), std::string(R"({"key":"XYZ"})"),
                                   std::string(R"({"key":"XXX"})"), std::string(R"({"key":"RCLICK"})"),
                                   std::string(R"({"char":"<\u0001"})"), std::string(R"({"click":[0,81]})")}) {
         Page page(manager);
