@@ -1,8 +1,9 @@
 // The cash-flow calculation on the sample company and on generated decision
 // forms files, each measured against its floor in the same run: reading the
 // same file in 64 KiB `read` calls and finding its line ends with `memchr`,
-// nothing else. The runs alternate in pairs; the ratios printed are the
-// median and the range over the pairs.
+// nothing else. The two alternate run by run in pairs, each pair's ratio
+// that of the fastest run of either side; the ratios printed are the median
+// and the range over the pairs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -77,11 +78,11 @@ void BM_CalculationAgainstFloor(benchmark::State& state) {
     const std::string path = (folder.path() / "DECFOR.TXT").string();
     static planner::PlannerData m;
     set_up_model(m);
-    const int repeat = std::max(1, 20000 / std::max(records, 1));
+    const int runs = std::max(3, 20000 / std::max(records, 1));
     std::vector<double> ratios;
     for (auto _ : state) {
-        const auto pairs = bench::paired_ratios(
-            20, repeat, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); },
+        const auto pairs = bench::fastest_run_ratios(
+            20, runs, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); },
             [&] { benchmark::DoNotOptimize(bench::read_lines_floor(path.c_str())); });
         ratios.insert(ratios.end(), pairs.begin(), pairs.end());
     }
@@ -104,8 +105,8 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
     m_large.files.other_forms.assign("C:DECFOR.OTH");
     std::vector<double> ratios, floor_ratios;
     for (auto _ : state) {
-        const auto pairs = bench::paired_ratios(
-            10, 1, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m_large)); },
+        const auto pairs = bench::fastest_run_ratios(
+            10, 3, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m_large)); },
             [&] {
                 for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(planner::calculate_cash_flow(m_small));
             });
@@ -114,8 +115,8 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
         // larger file no longer fits the caches.
         const std::string small_file = (small.path() / "DECFOR.TXT").string();
         const std::string large_file = (large.path() / "DECFOR.TXT").string();
-        const auto floor_pairs = bench::paired_ratios(
-            10, 1, [&] { benchmark::DoNotOptimize(bench::read_lines_floor(large_file.c_str())); },
+        const auto floor_pairs = bench::fastest_run_ratios(
+            10, 3, [&] { benchmark::DoNotOptimize(bench::read_lines_floor(large_file.c_str())); },
             [&] {
                 for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(bench::read_lines_floor(small_file.c_str()));
             });
