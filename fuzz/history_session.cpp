@@ -1,5 +1,6 @@
 // COMPANY.DBK and COMPANY.DAT from outside (the input: the history, the file
-// separator, the company data) through whole TRAVONAL runs: every chart
+// separator, the company data) through whole TRAVONAL runs (each input
+// takes one of twelve walks, together they show): every chart
 // kind for areas and products, each presentation (bars, stacked bars,
 // lines, x-y, the value table, a worksheet), the ratio screen with a ratio
 // chart, and the graph file handed to the graph program, read back as the
@@ -126,8 +127,8 @@ void check_graph_file(std::string_view hsd, const grapher::ChartData& chart) {
     const std::string_view title = trimmed(chart.title.view());
     if (title.find_first_of("\r\n") == std::string_view::npos && trimmed(graph.title.view()) != title)
         fault("the graph file's title is not the chart's", graph.title.view());
-    for (const char* terminal : {"set terminal svg", "set terminal pngcairo"})
-        require_safe_gnuplot_script(hsgrun::gnuplot_script(graph, terminal, "G1.SVG"), terminal);
+    // The scripts of the other terminals differ only in their terminal line.
+    require_safe_gnuplot_script(hsgrun::gnuplot_script(graph, "set terminal svg", "G1.SVG"), "set terminal svg");
 }
 
 // The screen manager's side of the run; the graph file is looked at while
@@ -177,9 +178,10 @@ void require_worksheet(const char* name) {
     }
 }
 
-// The replies of one walk through every chart kind; `turn` picks the
-// areas and products (the nine charts take each area three times).
-std::vector<std::string> chart_walk(int turn) {
+// The replies of one walk: a third of the chart kinds (part 0 to 2), or
+// the ratio screen (part 3); `turn` picks the areas and products, so that
+// the walks of one part take each area and each product in turn.
+std::vector<std::string> chart_walk(int part, int turn) {
     std::vector<std::string> r = {"3", "RET", " "};
     auto add = [&](std::initializer_list<const char*> replies) { r.insert(r.end(), replies.begin(), replies.end()); };
     static constexpr const char* areas[] = {"001", "002", "003"};
@@ -187,11 +189,11 @@ std::vector<std::string> chart_walk(int turn) {
     // After the line chart each time chart is drawn: bars and the table,
     // stacked bars, or the table and bars.
     static const std::vector<const char*> time_icons[] = {{"BAR", "TAB"}, {"SBR"}, {"TAB", "BAR"}};
-    for (int j = 0; j < 9; ++j) {
+    for (int j = 3 * part; j < 3 * part + 3 && j < 9; ++j) {
         const std::string code = "S" + std::to_string(j + 1);
         const bool both = j < 4, xy = j == 5 || j == 6;
         r.insert(r.end(), {"*M*", code, areas[(j + turn) % 3], products[(j + turn) % (both ? 3 : 2)]});
-        if (j == 0) add({"WKS", "RET", worksheets[0]});
+        if (j == 0 || j == 7) add({"WKS", "RET", worksheets[0]});
         if (j == 5) add({"TAB", "WKS", "RET", worksheets[1], "GRA", "ESC"});
         else if (xy) add({"GRA", "TAB", "ESC"});
         else {
@@ -200,19 +202,28 @@ std::vector<std::string> chart_walk(int turn) {
             r.emplace_back("ESC");
         }
     }
-    // The ratio screen: one company ratio, one industry ratio, the world
-    // and an area for product X; then the chart's table and a worksheet.
-    add({"*M*", "M", "RET"});
-    for (int k = 1; k <= grapher::ratio_count; ++k) r.emplace_back(k == 1 + 6 * turn ? "Y" : "N");
-    for (int k = 1; k <= grapher::ratio_count; ++k) r.emplace_back(k == 3 + 5 * turn ? "Y" : "N");
-    for (int m = 1; m <= 4; ++m) r.emplace_back(m == 1 || m == 2 + turn ? "Y" : "N");
-    add({"Y", "N", "TAB", "WKS", "RET", worksheets[2], "BAR", "ESC", "ESC", "*M*", "Q"});
+    if (part == 3) {
+        // One company ratio, one industry ratio, the world and an area for
+        // product X; then the chart's table, a worksheet and bars.
+        add({"*M*", "M", "RET"});
+        for (int k = 1; k <= grapher::ratio_count; ++k) r.emplace_back(k == 1 + 6 * turn ? "Y" : "N");
+        for (int k = 1; k <= grapher::ratio_count; ++k) r.emplace_back(k == 3 + 5 * turn ? "Y" : "N");
+        for (int m = 1; m <= 4; ++m) r.emplace_back(m == 1 || m == 2 + turn ? "Y" : "N");
+        add({"Y", "N", "TAB", "WKS", "RET", worksheets[2], "BAR", "ESC", "ESC"});
+    }
+    add({"*M*", "Q"});
     return r;
 }
 
+// One of the twelve walks; each input takes one, so that a run stays short.
 const std::vector<std::string>& walk(std::size_t which) {
-    static const std::vector<std::string> walks[] = {chart_walk(0), chart_walk(1), chart_walk(2)};
-    return walks[which % 3];
+    static const std::vector<std::vector<std::string>> walks = [] {
+        std::vector<std::vector<std::string>> w;
+        for (int part = 0; part < 4; ++part)
+            for (int turn = 0; turn < 3; ++turn) w.push_back(chart_walk(part, turn));
+        return w;
+    }();
+    return walks[which % walks.size()];
 }
 
 // Which walk: from the bytes of the input, so that a mutation that keeps
