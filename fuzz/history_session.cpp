@@ -45,16 +45,19 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A number field as the programs write them: a finite number, or asterisks
-// when it does not fit (or is not a number at all).
+// A number field as the programs write them: a decimal number (digits,
+// a point, an exponent; never "inf" or "nan"), or asterisks when it does
+// not fit (or is not a number at all). The largest doubles, rounded to the
+// 15 digits shown, are past what a double holds: still finite amounts.
 bool shown_number(std::string_view field) {
     field = trimmed(field);
     if (field.empty()) return false;
     if (field.find_first_not_of('*') == std::string_view::npos) return true;
+    if (field.find_first_not_of("0123456789+-.Ee") != std::string_view::npos) return false;
     const std::string text(field);
     char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(v);
+    (void)std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {
