@@ -9,6 +9,8 @@ namespace scrmgr {
 
 namespace {
 
+bool is_argon2id_hash(const std::string& hash) { return hash.starts_with("$argon2id$"); }
+
 bool is_team_name(const std::string& name) {
     if (name.empty() || name.size() > 32) return false;
     for (char c : name)
@@ -41,7 +43,7 @@ Team read_team(const toml::value& entry, std::set<std::string>& names, std::set<
                 "e.g. \"/srv/class/" + team.name + "\"");
     if (!folders.insert(std::filesystem::canonical(folder, ec)).second)
         fail_at(toml::find(entry, "folder"), "team " + team.name + ": folder is another team's too", "one folder a team");
-    if (!team.password_hash.starts_with("$argon2id$"))
+    if (!is_argon2id_hash(team.password_hash))
         fail_at(toml::find(entry, "password_hash"), "team " + team.name + ": password_hash is not an Argon2id hash",
                 "paste the line scrmgr --hash-password printed");
     return team;
@@ -69,6 +71,10 @@ ClassSettings read_class_file(const std::string& path) {
                     "HTTPS needs both files, the certificate and its key");
         }
         if (settings.serves_tls()) settings.secure_cookie = true;
+        settings.admin_password_hash = optional_key<std::string>(root, "admin_password_hash", "");
+        if (root.contains("admin_password_hash") && !is_argon2id_hash(settings.admin_password_hash))
+            fail_at(toml::find(root, "admin_password_hash"), "admin_password_hash is not an Argon2id hash",
+                    "paste the line scrmgr --hash-password printed");
         if (!root.contains("team")) throw ClassFileError(path + ": no [[team]] entries");
         std::set<std::string> names;
         std::set<std::filesystem::path> folders;

@@ -25,6 +25,7 @@ struct ClassSettings {
     // file may hold the chain), and the cookie is marked Secure.
     std::string tls_certificate, tls_key;
     bool serves_tls() const { return !tls_certificate.empty(); }
+    std::string admin_password_hash;  // the instructor's page; empty: there is none
 };
 
 // A class file that cannot be used; the message names the file, the key and

@@ -2,13 +2,16 @@
 
 #include "platform/locations.hpp"
 #include "platform/process.hpp"
+#include "platform/safe_files.hpp"
 #include "scrmgr/attempt_limiter.hpp"
 #include "scrmgr/class_file.hpp"
+#include "scrmgr/class_pages.hpp"
 #include "scrmgr/face_support.hpp"
 #include "scrmgr/form_fields.hpp"
 #include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
 #include "scrmgr/tls_setup.hpp"
+#include "scrmgr/team_summary.hpp"
 #include "scrmgr/web_server.hpp"
 #include "scrmgr/web_session.hpp"
 
@@ -57,10 +60,20 @@ constexpr std::size_t max_header_bytes = 8192;
 constexpr std::size_t max_body_bytes = 4096;
 constexpr const char* session_cookie = "scrmgr_session";
 constexpr const char* login_cookie = "scrmgr_login";  // the login form's CSRF token
+// The instructor's login: a cookie of its own, sent to the instructor's
+// pages only, never taken for a team's.
+constexpr const char* admin_cookie = "scrmgr_admin";
+constexpr const char* admin_path = "/admin";
+// A program the instructor ended that still runs after this is stopped.
+constexpr auto end_grace = std::chrono::seconds(10);
+// The summary tool's time for one folder.
+constexpr auto summary_limit = std::chrono::seconds(10);
+// Figures older than this are taken again when the instructor's page is shown.
+constexpr auto figures_stale_after = std::chrono::minutes(5);
 
 // The server's own pages: a form posting to this server, nothing else.
 constexpr const char* class_page_policy =
-    "default-src 'none'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    "default-src 'none'; style-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
 // The program's page, as the web face serves it.
 constexpr const char* program_page_policy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -100,21 +113,6 @@ void install_stop_signals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::string html_escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
 
 // The class's own pages (login, choice of program) by default.
@@ -131,12 +129,6 @@ Response redirect(const Request& req, const std::string& to) {
     Response res = answer(req, http::status::see_other, "text/plain; charset=utf-8", "See " + to + "\n");
     res.set(http::field::location, to);
     return res;
-}
-
-std::string html_page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           html_escaped(title) + "</title>\n</head>\n<body>\n<main>\n" + body + "</main>\n</body>\n</html>\n";
 }
 
 // Why the program cannot work in `folder` ("is not a folder", ...), or nullopt.
@@ -194,6 +186,9 @@ struct TeamRun {
     // Running as a team sees it: a page told the program ended may start the
     // next one at once, while this thread still waits for the other pages.
     bool live() const { return running && !session->ended(); }
+    std::chrono::system_clock::time_point started_at = std::chrono::system_clock::now();
+    bool ending = false;  // the instructor ended it
+    std::optional<asio::steady_timer> end_timer;
     ~TeamRun() {
         if (thread.joinable()) thread.join();
         for (int fd : interrupt)
@@ -205,7 +200,26 @@ struct TeamState {
     std::unique_ptr<TeamRun> current;
     // Ended runs whose pages may still be open; let go at the end.
     std::vector<std::unique_ptr<TeamRun>> ended;
+    // The instructor's figures of its folder.
+    std::optional<TeamFigures> figures;
+    std::chrono::system_clock::time_point figures_taken;
+    std::string figures_note;
+    std::optional<Clock::time_point> figures_checked;  // nullopt: never, or changed since
+    bool summary_queued = false;
 };
+
+// Between a team's program and the summary of its folder: the program does
+// not start while the summary reads, the summary is not taken while it runs.
+struct FolderGate {
+    std::mutex mutex;
+    bool program_running = false;
+};
+
+struct AdminLogin {
+    Clock::time_point expires;
+    std::string csrf;
+};
+
 
 struct Login {
     std::size_t team;
@@ -226,9 +240,12 @@ std::vector<std::string> team_environment(const Team& team, const ClassSettings&
 class ClassServer {
 public:
     ClassServer(asio::io_context& io, const tcp::endpoint& listen, ClassSettings settings, ScreenLibrary& library,
-                std::string screens_folder, PageFiles files, ServerLog& log, std::optional<asio::ssl::context> tls)
-        : io_(io), acceptor_(io), tls_(std::move(tls)), settings_(std::move(settings)), library_(library), screens_folder_(std::move(screens_folder)),
-          files_(std::move(files)), log_(log), teams_(settings_.teams.size()), decoy_hash_(hash_password(random_token())) {
+                std::string screens_folder, PageFiles files, std::string style, ServerLog& log,
+                std::optional<asio::ssl::context> tls)
+        : io_(io), acceptor_(io), tls_(std::move(tls)), settings_(std::move(settings)), library_(library),
+          screens_folder_(std::move(screens_folder)), files_(std::move(files)), style_(std::move(style)), log_(log),
+          teams_(settings_.teams.size()), gates_(std::make_unique<FolderGate[]>(settings_.teams.size())),
+          decoy_hash_(hash_password(random_token())) {
         beast::error_code ec;
         acceptor_.open(listen.protocol(), ec);
         if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
@@ -238,6 +255,8 @@ public:
             throw std::runtime_error("cannot listen on " + listen.address().to_string() + ":" + std::to_string(listen.port()) +
                                      ": " + ec.message());
         if (std::optional<std::filesystem::path> beside = platform::beside_this_program("prn2pdf")) prn2pdf_ = beside->string();
+        if (std::optional<std::filesystem::path> beside = platform::beside_this_program("cashplan"))
+            summary_tool_ = beside->string();
     }
 
     tcp::endpoint bound() const { return acceptor_.local_endpoint(); }
@@ -249,6 +268,7 @@ public:
         stopping_ = true;
         beast::error_code ec;
         acceptor_.close(ec);
+        summary_worker_.stop();
         for (TeamState& t : teams_)
             if (t.current && t.current->running) {
                 const unsigned char b = SIGTERM;
@@ -274,7 +294,15 @@ public:
 private:
     void accept();
     Login* login_of(const Request& req);
-    std::string cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const;
+    std::string cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age,
+                       const char* path = "/") const;
+    struct FormToken {
+        std::string token;
+        bool fresh;  // its cookie is still to be set
+    };
+    FormToken login_form_token(const Request& req) const;
+    Response login_form_page(const Request& req, http::status status, const std::string& title, const std::string& body,
+                             const FormToken& token) const;
     Response login_page(const Request& req, http::status status, const std::string& message, const std::string& next = "");
     std::string landing_page(std::size_t team, const std::string& next) const;
     std::optional<Response> log_in(const Request& req, const std::string& address, Later later);
@@ -284,7 +312,21 @@ private:
         bool matches = false;
     };
     LoginCheck check_login(const Team* team, const std::string& name, const std::string& address, const std::string& password);
+    LoginCheck check_password(const std::vector<std::string>& keys, const std::string& who, const std::string& address,
+                              const std::string& hash, bool known, const std::string& password);
     Response logged_in(const Request& req, const Team& team, const std::string& address);
+
+    // The instructor's pages.
+    std::optional<Response> admin_route(const Request& req, std::string_view target, const std::string& address, Later later);
+    AdminLogin* admin_of(const Request& req);
+    Response admin_login_page(const Request& req, http::status status, const std::string& message);
+    std::optional<Response> admin_log_in(const Request& req, const std::string& address, Later later);
+    Response admin_logged_in(const Request& req, const std::string& address);
+    Response admin_page(const Request& req, const AdminLogin& admin);
+    Response admin_log_out(const Request& req);
+    void end_team_session(const std::string& name);
+    void queue_summary(std::size_t team);
+    void take_summary(std::size_t team, const SummaryResult& result, std::chrono::system_clock::time_point taken);
     Response home_page(const Request& req, const Login& login);
     Response start_program(const Request& req, Login& login);
     Response log_out(const Request& req);
@@ -300,12 +342,16 @@ private:
     ScreenLibrary& library_;
     std::string screens_folder_;
     PageFiles files_;
+    std::string style_;  // the class pages' style sheet
     ServerLog& log_;
     std::vector<TeamState> teams_;
+    std::unique_ptr<FolderGate[]> gates_;  // one a team
     std::map<std::string, Login> logins_;
+    std::map<std::string, AdminLogin> admins_;
     AttemptLimiter limiter_;
     std::string decoy_hash_;  // checked for unknown teams, so they take as long as known ones
     std::string prn2pdf_;
+    std::string summary_tool_;  // empty: no figures
     bool stopping_ = false;
     asio::thread_pool worker_{1};
     // A password check takes tens of milliseconds: away from the network
@@ -314,6 +360,8 @@ private:
     // attempt is weighed after the outcome of the one before. Last, so that
     // it is joined before what it uses goes.
     asio::thread_pool login_worker_{1};
+    // The instructor's figures, one folder after another; joined before what it uses goes.
+    asio::thread_pool summary_worker_{1};
 };
 
 // A browser's connection over plain TCP (`Stream` a tcp_stream) or over TLS
@@ -405,6 +453,11 @@ std::optional<Response> ClassServer::handle(Request& req, const HandOver& hand_o
     target = target.substr(0, target.find('?'));
     const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
     const bool post = req.method() == http::verb::post;
+    if (target == admin_path || target.starts_with("/admin/")) return admin_route(req, target, address, std::move(later));
+    if (target == "/class.css") {
+        if (!get) return plain(req, http::status::method_not_allowed, "Method not allowed");
+        return answer(req, http::status::ok, "text/css; charset=utf-8", style_);
+    }
     Login* login = login_of(req);
     if (target.starts_with("/app/")) {
         if (login) return program_route(req, hand_over, *login, target.substr(4), std::move(later));
@@ -452,9 +505,10 @@ Login* ClassServer::login_of(const Request& req) {
     return &found->second;
 }
 
-std::string ClassServer::cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age) const {
-    return name + "=" + value + "; Path=/; Max-Age=" + std::to_string(max_age.count()) + "; HttpOnly; SameSite=Strict" +
-           (settings_.secure_cookie ? "; Secure" : "");
+std::string ClassServer::cookie(const std::string& name, const std::string& value, std::chrono::seconds max_age,
+                                const char* path) const {
+    return name + "=" + value + "; Path=" + path + "; Max-Age=" + std::to_string(max_age.count()) +
+           "; HttpOnly; SameSite=Strict" + (settings_.secure_cookie ? "; Secure" : "");
 }
 
 // After a login: the program's page the team asked for while it still runs,
@@ -465,13 +519,25 @@ std::string ClassServer::landing_page(std::size_t team, const std::string& next)
     return "/";
 }
 
-Response ClassServer::login_page(const Request& req, http::status status, const std::string& message,
-                                 const std::string& next) {
-    // The form's token is also in a cookie only this site sends back: a
-    // post from elsewhere lacks one or the other.
+// The token of a login form. It is also in a cookie only this site sends
+// back: a post from elsewhere lacks one or the other.
+ClassServer::FormToken ClassServer::login_form_token(const Request& req) const {
     std::string token = cookie_value(as_view(req[http::field::cookie]), login_cookie);
     const bool fresh = token.size() != 32 || token.find_first_not_of("0123456789abcdef") != std::string::npos;
-    if (fresh) token = random_token(16);
+    return fresh ? FormToken{random_token(16), true} : FormToken{token, false};
+}
+
+Response ClassServer::login_form_page(const Request& req, http::status status, const std::string& title,
+                                      const std::string& body, const FormToken& token) const {
+    Response res = answer(req, status, "text/html; charset=utf-8", html_page(title, body));
+    if (token.fresh) res.set(http::field::set_cookie, cookie(login_cookie, token.token, std::chrono::hours(24)));
+    return res;
+}
+
+Response ClassServer::login_page(const Request& req, http::status status, const std::string& message,
+                                 const std::string& next) {
+    const FormToken form = login_form_token(req);
+    const std::string& token = form.token;
     std::string body = "<h1>Log in</h1>\n";
     if (!message.empty()) body += "<p role=\"alert\">" + html_escaped(message) + "</p>\n";
     body += "<form method=\"post\" action=\"/login\">\n<input type=\"hidden\" name=\"csrf\" value=\"" + token +
@@ -479,9 +545,7 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
             "<p><label>Team <input name=\"team\" autocomplete=\"username\" required></label></p>\n"
             "<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
             "required></label></p>\n<p><button type=\"submit\">Log in</button></p>\n</form>\n";
-    Response res = answer(req, status, "text/html; charset=utf-8", html_page("Log in", body));
-    if (fresh) res.set(http::field::set_cookie, cookie(login_cookie, token, std::chrono::hours(24)));
-    return res;
+    return login_form_page(req, status, "Log in", body, form);
 }
 
 std::optional<Response> ClassServer::log_in(const Request& req, const std::string& address, Later later) {
@@ -518,27 +582,33 @@ ClassServer::LoginCheck ClassServer::check_login(const Team* team, const std::st
                                                  const std::string& password) {
     // Logged by name only when it is a team's: no text from a request lands in the log.
     const std::string who = team ? "team " + team->name : std::string("an unknown team");
+    return check_password({"team:" + name, "address:" + address}, who, address, team ? team->password_hash : decoy_hash_,
+                          team != nullptr, password);
+}
+
+// On the login worker, which alone keeps the limiter. An unknown name
+// (`known` false) is checked against a decoy hash, so it takes as long.
+ClassServer::LoginCheck ClassServer::check_password(const std::vector<std::string>& keys, const std::string& who,
+                                                    const std::string& address, const std::string& hash, bool known,
+                                                    const std::string& password) {
     const Clock::time_point now = Clock::now();
-    const std::string team_key = "team:" + name, address_key = "address:" + address;
-    const Clock::duration wait = std::max(limiter_.wait_left(team_key, now), limiter_.wait_left(address_key, now));
+    Clock::duration wait = Clock::duration::zero();
+    for (const std::string& key : keys) wait = std::max(wait, limiter_.wait_left(key, now));
     if (wait > Clock::duration::zero()) {
         // Attempts during the wait count too: a flood only makes it longer.
-        limiter_.record_failure(team_key, now);
-        limiter_.record_failure(address_key, now);
+        for (const std::string& key : keys) limiter_.record_failure(key, now);
         const std::chrono::seconds seconds = std::chrono::ceil<std::chrono::seconds>(wait);
         log_.line("login refused for " + who + " from " + address + ": too many attempts, " +
                   std::to_string(seconds.count()) + " s to wait");
         return {seconds, false};
     }
-    const bool matches = password_matches(team ? team->password_hash : decoy_hash_, password);
-    if (!team || !matches) {
-        limiter_.record_failure(team_key, now);
-        limiter_.record_failure(address_key, now);
+    const bool matches = password_matches(hash, password);
+    if (!known || !matches) {
+        for (const std::string& key : keys) limiter_.record_failure(key, now);
         log_.line("login failed for " + who + " from " + address);
         return {std::chrono::seconds(0), false};
     }
-    limiter_.record_success(team_key);
-    limiter_.record_success(address_key);
+    for (const std::string& key : keys) limiter_.record_success(key);
     return {std::chrono::seconds(0), true};
 }
 
@@ -615,6 +685,12 @@ Response ClassServer::start_program(const Request& req, Login& login) {
     TeamRun* raw = run.get();
     const std::size_t index = login.team;
     run->thread = std::thread([this, raw, index, options] {
+        FolderGate& gate = gates_[index];
+        {
+            // Waits for a summary reading the folder just now.
+            std::lock_guard lock(gate.mutex);
+            gate.program_running = true;
+        }
         int status = 2;
         std::string failure;
         try {
@@ -622,10 +698,21 @@ Response ClassServer::start_program(const Request& req, Login& login) {
         } catch (const std::exception& e) {
             failure = e.what();
         }
+        {
+            std::lock_guard lock(gate.mutex);
+            gate.program_running = false;
+        }
         raw->session->wait_for_pages_to_flush(std::chrono::seconds(2));
         log_program_end(index, *raw, status, failure);
-        asio::post(io_, [raw] { raw->running = false; });
+        asio::post(io_, [this, raw, index] {
+            raw->running = false;
+            if (raw->end_timer) raw->end_timer->cancel();
+            // Its save may have changed the figures.
+            teams_[index].figures_checked.reset();
+            if (!admins_.empty()) queue_summary(index);
+        });
     });
+
     state.current = std::move(run);
     log_.line("start of " + std::string(program->file) + " for team " + team.name);
     return redirect(req, "/app/" + raw->page_token + "/");
@@ -655,6 +742,201 @@ Response ClassServer::log_out(const Request& req) {
     Response res = redirect(req, "/login");
     res.set(http::field::set_cookie, cookie(session_cookie, "", std::chrono::seconds(0)));
     return res;
+}
+
+// ------------------------------------------------------- the instructor's pages
+
+std::optional<Response> ClassServer::admin_route(const Request& req, std::string_view target, const std::string& address,
+                                                 Later later) {
+    if (settings_.admin_password_hash.empty())
+        return plain(req, http::status::not_found, "Not found: this class file sets no admin_password_hash");
+    if (beast::websocket::is_upgrade(req)) return plain(req, http::status::forbidden, "Forbidden");
+    const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
+    const bool post = req.method() == http::verb::post;
+    AdminLogin* admin = admin_of(req);
+    if (target == admin_path) {
+        if (!get) return plain(req, http::status::method_not_allowed, "Method not allowed");
+        if (!admin) return redirect(req, "/admin/login");
+        return admin_page(req, *admin);
+    }
+    if (target == "/admin/login") {
+        if (get) return admin ? redirect(req, admin_path) : admin_login_page(req, http::status::ok, "");
+        if (post) return admin_log_in(req, address, std::move(later));
+        return plain(req, http::status::method_not_allowed, "Method not allowed");
+    }
+    if (target != "/admin/end" && target != "/admin/refresh" && target != "/admin/logout")
+        return plain(req, http::status::not_found, "Not found");
+    if (!post) return plain(req, http::status::method_not_allowed, "Method not allowed");
+    if (!admin) return plain(req, http::status::forbidden, "Forbidden: log in as the instructor first");
+    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), admin->csrf))
+        return plain(req, http::status::forbidden, "Forbidden: the form has expired; reload the page");
+    if (target == "/admin/logout") return admin_log_out(req);
+    if (target == "/admin/end") {
+        if (!fields->contains("team")) return plain(req, http::status::bad_request, "Which team's session?");
+        end_team_session(fields->at("team"));
+    } else {
+        for (std::size_t i = 0; i < teams_.size(); ++i) queue_summary(i);
+    }
+    return redirect(req, admin_path);
+}
+
+AdminLogin* ClassServer::admin_of(const Request& req) {
+    const std::string token = cookie_value(as_view(req[http::field::cookie]), admin_cookie);
+    if (token.empty()) return nullptr;
+    const auto found = admins_.find(token);
+    if (found == admins_.end()) return nullptr;
+    if (found->second.expires <= Clock::now()) {
+        admins_.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+Response ClassServer::admin_login_page(const Request& req, http::status status, const std::string& message) {
+    const FormToken form = login_form_token(req);
+    std::string body = "<h1>Instructor</h1>\n";
+    if (!message.empty()) body += "<p role=\"alert\">" + html_escaped(message) + "</p>\n";
+    body += "<form method=\"post\" action=\"/admin/login\">\n<input type=\"hidden\" name=\"csrf\" value=\"" + form.token +
+            "\">\n<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\" "
+            "required autofocus></label></p>\n<p><button type=\"submit\">Log in</button></p>\n</form>\n";
+    return login_form_page(req, status, "Instructor", body, form);
+}
+
+std::optional<Response> ClassServer::admin_log_in(const Request& req, const std::string& address, Later later) {
+    if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
+    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
+    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), expected))
+        return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
+    if (!fields->contains("password")) return admin_login_page(req, http::status::bad_request, "Fill in the password.");
+    asio::post(login_worker_, [this, req, address, password = fields->at("password"), later = std::move(later)] {
+        // The address is counted with the teams' attempts: guessing here or
+        // there lengthens the same wait.
+        const LoginCheck check = check_password({"admin", "address:" + address}, "the instructor", address,
+                                                settings_.admin_password_hash, true, password);
+        asio::post(io_, [this, req, address, check, later] {
+            if (check.wait.count() > 0) {
+                Response res = admin_login_page(req, http::status::too_many_requests,
+                                                "Too many failed attempts. Try again in " +
+                                                    std::to_string(check.wait.count()) + " seconds.");
+                res.set(http::field::retry_after, std::to_string(check.wait.count()));
+                return later(std::move(res));
+            }
+            if (!check.matches) return later(admin_login_page(req, http::status::unauthorized, "Wrong password."));
+            later(admin_logged_in(req, address));
+        });
+    });
+    return std::nullopt;
+}
+
+Response ClassServer::admin_logged_in(const Request& req, const std::string& address) {
+    const Clock::time_point now = Clock::now();
+    std::erase_if(admins_, [now](const auto& kv) { return kv.second.expires <= now; });
+    const std::string token = random_token(32);
+    admins_[token] = AdminLogin{now + settings_.session_lifetime, random_token(16)};
+    log_.line("login of the instructor from " + address);
+    Response res = redirect(req, admin_path);
+    res.set(http::field::set_cookie, cookie(admin_cookie, token,
+                                            std::chrono::duration_cast<std::chrono::seconds>(settings_.session_lifetime),
+                                            admin_path));
+    return res;
+}
+
+Response ClassServer::admin_log_out(const Request& req) {
+    if (admins_.erase(cookie_value(as_view(req[http::field::cookie]), admin_cookie)) > 0) log_.line("logout of the instructor");
+    Response res = redirect(req, "/admin/login");
+    res.set(http::field::set_cookie, cookie(admin_cookie, "", std::chrono::seconds(0), admin_path));
+    return res;
+}
+
+Response ClassServer::admin_page(const Request& req, const AdminLogin& admin) {
+    const Clock::time_point now = Clock::now();
+    std::vector<TeamOverview> rows;
+    for (std::size_t i = 0; i < teams_.size(); ++i) {
+        const TeamState& state = teams_[i];
+        TeamOverview row;
+        row.team = settings_.teams[i].name;
+        const bool running = state.current && state.current->running;
+        if (running) {
+            row.program = state.current->program->caption;
+            row.since = state.current->started_at;
+            row.pages = state.current->session->page_count();
+            row.ending = state.current->ending;
+        } else if (!state.figures_checked || now - *state.figures_checked > figures_stale_after) {
+            queue_summary(i);
+        }
+        row.figures = state.figures;
+        row.figures_taken = state.figures_taken;
+        row.note = state.figures_note;
+        if (!row.figures && row.note.empty())
+            row.note = running ? "none yet: taken when its program ends" : state.summary_queued ? "being calculated" : "";
+        rows.push_back(std::move(row));
+    }
+    return answer(req, http::status::ok, "text/html; charset=utf-8",
+                  html_page("Class overview", instructor_page(rows, admin.csrf, std::chrono::system_clock::now()), 30, true));
+}
+
+// Its program gets the end of its input, as when a terminal closes, and
+// ends in its own way; one that does not is stopped after a grace time.
+void ClassServer::end_team_session(const std::string& name) {
+    const Team* team = find_team(settings_, name);
+    if (!team) return;
+    TeamState& state = teams_[static_cast<std::size_t>(team - settings_.teams.data())];
+    if (!state.current || !state.current->running || state.current->ending) return;
+    TeamRun* run = state.current.get();
+    run->ending = true;
+    log_.line("instructor ended the session of team " + team->name + " (" + std::string(run->program->file) + ")");
+    run->session->end_input();
+    run->end_timer.emplace(io_, end_grace);
+    run->end_timer->async_wait([run](beast::error_code ec) {
+        if (ec || !run->running) return;
+        const unsigned char b = SIGTERM;
+        ssize_t ignored = ::write(run->interrupt[1], &b, 1);
+        (void)ignored;
+    });
+}
+
+void ClassServer::queue_summary(std::size_t team) {
+    TeamState& state = teams_[team];
+    if (state.summary_queued || stopping_) return;
+    if (summary_tool_.empty()) {
+        state.figures_note = "no figures: cashplan is not installed beside scrmgr";
+        return;
+    }
+    state.summary_queued = true;
+    asio::post(summary_worker_, [this, team] {
+        SummaryResult result;
+        {
+            FolderGate& gate = gates_[team];
+            std::lock_guard lock(gate.mutex);
+            result = gate.program_running
+                         ? SummaryResult{SummaryResult::Kind::in_use, {}, "in use by its program"}
+                         : summarize_team_folder(summary_tool_, settings_.teams[team].folder, summary_limit);
+        }
+        asio::post(io_, [this, team, result, taken = std::chrono::system_clock::now()] { take_summary(team, result, taken); });
+    });
+}
+
+void ClassServer::take_summary(std::size_t team, const SummaryResult& result, std::chrono::system_clock::time_point taken) {
+    TeamState& state = teams_[team];
+    state.summary_queued = false;
+    state.figures_checked = Clock::now();
+    switch (result.kind) {
+    case SummaryResult::Kind::figures:
+        state.figures = result.figures;
+        state.figures_taken = taken;
+        state.figures_note.clear();
+        break;
+    case SummaryResult::Kind::in_use:
+        // Kept as they were: a folder in use may be in the middle of a save.
+        state.figures_note = result.message;
+        break;
+    case SummaryResult::Kind::failed:
+        state.figures_note = "no figures now: " + result.message;
+        log_.line("no figures of team " + settings_.teams[team].name + ": " + result.message);
+        break;
+    }
 }
 
 bool ClassServer::origin_allowed(const Request& req) const {
@@ -728,6 +1010,8 @@ int run_class_server(const Options& options) {
     const std::string folder = screens_folder(options);
     load_libraries(library, folder);
     PageFiles files = load_page_files(folder + "/web");
+    std::optional<std::string> style = read_file(folder + "/web/class.css");
+    if (!style) throw std::runtime_error("cannot read " + folder + "/web/class.css");
     install_stop_signals();
 
     ServerLog log;
@@ -739,7 +1023,8 @@ int run_class_server(const Options& options) {
     const std::string scheme = tls ? "https" : "http";
     asio::io_context io;
     const std::size_t team_count = settings.teams.size();
-    ClassServer server(io, *listen, std::move(settings), library, folder, std::move(files), log, std::move(tls));
+    ClassServer server(io, *listen, std::move(settings), library, folder, std::move(files), std::move(*style), log,
+                       std::move(tls));
     server.start();
     const tcp::endpoint bound = server.bound();
     log.line("serving " + std::to_string(team_count) + " teams on " + bound.address().to_string() + ":" +

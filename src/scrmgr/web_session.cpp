@@ -513,9 +513,13 @@ void WebSession::arm_reconnect_window() {
     reconnect_timer_.expires_after(settings_.reconnect_window);
     reconnect_timer_.async_wait([this](beast::error_code ec) {
         if (ec || !pages_.empty() || ended_) return;
-        if (chart_) close_chart();
-        inbox_.end_input();
+        end_input();
     });
+}
+
+void WebSession::end_input() {
+    if (chart_) close_chart();
+    inbox_.end_input();
 }
 
 void WebSession::start_chart_listener() {

@@ -90,6 +90,11 @@ public:
     // The files a page may download: the chart being shown, the printout.
     std::optional<std::string> chart_file(const std::string& extension) const;
     std::optional<PrintoutJob> printout_job() const;  // nullopt: nothing printed, or no PDF tool
+    // How many pages are connected now.
+    std::size_t page_count() const { return pages_.size(); }
+    // The program's input ends, as when its terminal closes (a chart being
+    // shown is closed first, so the graph program is not left waiting).
+    void end_input();
     // Called by the connections.
     void on_page_message(PageConnection& from, const std::string& text);
     void on_page_gone(PageConnection& page);

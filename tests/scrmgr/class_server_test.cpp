@@ -1,6 +1,9 @@
 // scrmgr --serve on loopback, driven as browsers would: the security table
 // over HTTP and several teams at once over their WebSockets.
 #include "platform/process.hpp"
+#include "platform/safe_files.hpp"
+#include "scrmgr/class_pages.hpp"
+#include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
 #include "test_support/company.hpp"
 #include "test_support/temp_folder.hpp"
@@ -18,9 +21,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <regex>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +40,7 @@ using test_support::TempFolder;
 
 const std::vector<std::string> team_names = {"red", "blue", "green"};
 std::string password_of(const std::string& team) { return team + "-pass word"; }
+const std::string instructor_password = "teacher's pass";
 
 struct Reply {
     unsigned status = 0;
@@ -46,9 +52,12 @@ struct Reply {
 // server's certificate when it speaks HTTPS, the one the client trusts.
 class ClassServer {
 public:
-    explicit ClassServer(const std::string& settings = "", std::string certificate = "")
+    enum class Instructor { page, none };
+    explicit ClassServer(const std::string& settings = "", std::string certificate = "", Instructor instructor = Instructor::page)
         : dir_(TempFolder::Enter::no), certificate_(std::move(certificate)) {
         std::string text = "listen = \"127.0.0.1:0\"\nsession_minutes = 5\n" + settings;
+        if (instructor == Instructor::page)
+            text += "admin_password_hash = \"" + scrmgr::hash_password(instructor_password) + "\"\n";
         for (const std::string& team : team_names) {
             std::filesystem::create_directory(dir_ / team);
             test_support::copy_sample_company(dir_ / team);
@@ -361,6 +370,230 @@ TEST(ClassServer, TeamsLoggedInAtOnceEachGetTheirOwnPlanner) {
     const std::string log = s.stop();
     for (const std::string& name : team_names)
         EXPECT_NE(log.find("start of cashplan for team " + name), std::string::npos) << log;
+}
+
+// ------------------------------------------------------- the instructor's page
+
+// The instructor logged in: the cookie and the token of the page's forms.
+struct Instructor {
+    std::string cookie, csrf;
+};
+
+Reply try_instructor_login(const ClassServer& s, const std::string& password) {
+    const Reply form = s.request(http::verb::get, "/admin/login");
+    return s.request(http::verb::post, "/admin/login", cookie_pair(form.set_cookie),
+                     "csrf=" + csrf_in(form.body) + "&password=" + std::regex_replace(password, std::regex(" "), "+"));
+}
+
+Instructor instructor_login(const ClassServer& s) {
+    const Reply r = try_instructor_login(s, instructor_password);
+    EXPECT_EQ(r.status, 303u) << r.body;
+    EXPECT_EQ(r.location, "/admin");
+    Instructor i{cookie_pair(r.set_cookie), ""};
+    i.csrf = csrf_in(s.request(http::verb::get, "/admin", i.cookie).body);
+    return i;
+}
+
+// A team's row of the instructor's page, once `until` holds for it (the
+// figures are taken in the background), or the last one seen.
+std::string team_row(const ClassServer& s, const Instructor& i, const std::string& team,
+                     const std::function<bool(const std::string&)>& until = [](const std::string&) { return true; }) {
+    std::string row;
+    for (int tries = 0; tries < 200; ++tries) {
+        const std::string page = s.request(http::verb::get, "/admin", i.cookie).body;
+        std::smatch m;
+        if (std::regex_search(page, m, std::regex("<tr><th scope=\"row\">" + team + "</th>.*</tr>"))) row = m[0];
+        if (until(row)) return row;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return row;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ClassServer, RefusesWhatTheInstructorsPageDoesNotAllow) {
+    ClassServer s;
+    Team red = log_in(s, "red");
+    Instructor admin = instructor_login(s);
+    const std::string admin_token = admin.cookie.substr(admin.cookie.find('=') + 1);
+    const std::string red_token = red.cookie.substr(red.cookie.find('=') + 1);
+
+    const Reply ok = try_instructor_login(s, instructor_password);
+    EXPECT_TRUE(std::regex_search(ok.set_cookie, std::regex("^scrmgr_admin=[0-9a-f]{64}; Path=/admin; ")));
+    EXPECT_TRUE(has(ok.set_cookie, "HttpOnly") && has(ok.set_cookie, "SameSite=Strict")) << ok.set_cookie;
+
+    struct Case {
+        const char* what;
+        http::verb verb;
+        std::string target, cookie, body;
+        unsigned status;
+        std::string location = "";
+    };
+    const std::string end_red = "team=red&csrf=";
+    const std::vector<Case> cases = {
+        {"no cookie: the page sends to its login", http::verb::get, "/admin", "", "", 303, "/admin/login"},
+        {"a team's cookie", http::verb::get, "/admin", red.cookie, "", 303, "/admin/login"},
+        {"a team's token as the instructor's cookie", http::verb::get, "/admin", "scrmgr_admin=" + red_token, "", 303,
+         "/admin/login"},
+        {"no cookie: ending a session", http::verb::post, "/admin/end", "", end_red + admin.csrf, 403},
+        {"a team's cookie and form token: ending a session", http::verb::post, "/admin/end", red.cookie, end_red + red.csrf, 403},
+        {"ending a session without the form's token", http::verb::post, "/admin/end", admin.cookie, "team=red", 403},
+        {"ending a session with a team's form token", http::verb::post, "/admin/end", admin.cookie, end_red + red.csrf, 403},
+        {"figures again without the form's token", http::verb::post, "/admin/refresh", admin.cookie, "", 403},
+        {"logging out without the form's token", http::verb::post, "/admin/logout", admin.cookie, "", 403},
+        {"ending a session by a link", http::verb::get, "/admin/end?team=red", admin.cookie, "", 405},
+        {"a login without the form's token", http::verb::post, "/admin/login", "", "password=x", 403},
+        {"an unknown page", http::verb::get, "/admin/../COMPANY.DAT", admin.cookie, "", 404},
+        {"the instructor's cookie for a team's page", http::verb::get, "/", admin.cookie, "", 303, "/login"},
+        {"the instructor's token as a team's cookie", http::verb::get, "/", "scrmgr_session=" + admin_token, "", 303, "/login"},
+        {"the instructor's token as a team's cookie: a start", http::verb::post, "/start", "scrmgr_session=" + admin_token,
+         "program=planner", 303, "/login"},
+    };
+    for (const Case& c : cases) {
+        const Reply r = s.request(c.verb, c.target, c.cookie, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.location, c.location) << c.what;
+    }
+    EXPECT_EQ(upgrade_status(s, "/admin", admin.cookie, "http://" + s.host()), 403u);
+    EXPECT_EQ(s.request(http::verb::get, "/admin", admin.cookie).status, 200u);
+
+    const Reply wrong = try_instructor_login(s, "guess");
+    EXPECT_EQ(wrong.status, 401u);
+    EXPECT_FALSE(has(wrong.set_cookie, "scrmgr_admin"));
+
+    // After logout the old cookie opens nothing.
+    EXPECT_EQ(s.request(http::verb::post, "/admin/logout", admin.cookie, "csrf=" + admin.csrf).location, "/admin/login");
+    EXPECT_EQ(s.request(http::verb::get, "/admin", admin.cookie).location, "/admin/login");
+
+    // A flood of guesses holds back even the right password, from that address.
+    for (int i = 0; i < 4; ++i) {
+        const unsigned status = try_instructor_login(s, "guess").status;
+        EXPECT_TRUE(status == 401u || status == 429u) << status;
+    }
+    const Reply held = try_instructor_login(s, instructor_password);
+    EXPECT_EQ(held.status, 429u);
+    EXPECT_TRUE(has(held.body, "Try again in"));
+    EXPECT_FALSE(has(held.set_cookie, "scrmgr_admin"));
+
+    const std::string log = s.stop();
+    EXPECT_TRUE(has(log, "login of the instructor from 127.0.0.1")) << log;
+    EXPECT_TRUE(has(log, "login failed for the instructor from 127.0.0.1")) << log;
+    EXPECT_TRUE(has(log, "logout of the instructor")) << log;
+    EXPECT_TRUE(has(log, "login refused for the instructor from 127.0.0.1: too many attempts")) << log;
+    EXPECT_FALSE(has(log, "instructor ended")) << log;
+    for (const std::string& secret : {instructor_password, std::string("guess"), admin_token, admin.csrf})
+        EXPECT_FALSE(has(log, secret)) << "the log holds " << secret;
+}
+
+TEST(ClassServer, HasNoInstructorsPageWithoutItsPassword) {
+    ClassServer s("", "", ClassServer::Instructor::none);
+    for (const char* target : {"/admin", "/admin/login"}) EXPECT_EQ(s.request(http::verb::get, target).status, 404u) << target;
+    EXPECT_EQ(s.request(http::verb::post, "/admin/login", "", "password=").status, 404u);
+}
+
+// A team's browser tab on its program, kept open.
+class OpenPage {
+public:
+    OpenPage(const ClassServer& s, const Team& t) : ws_(io_) {
+        ws_.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
+        timeval tv{20, 0};
+        ::setsockopt(ws_.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+            req.set(http::field::cookie, t.cookie);
+            req.set(http::field::origin, "http://" + s.host());
+        }));
+        ws_.handshake(s.host(), t.app + "ws");
+    }
+    void send(const std::string& message) { ws_.write(asio::buffer(message)); }
+    // Reads frames until one of kind `kind`; false when the page is closed first.
+    bool wait_for(const std::string& kind) {
+        for (;;) {
+            beast::flat_buffer b;
+            beast::error_code ec;
+            ws_.read(b, ec);
+            if (ec) return false;
+            if (json::parse(beast::buffers_to_string(b.data()))["t"] == kind) return true;
+        }
+    }
+
+private:
+    asio::io_context io_;
+    websocket::stream<tcp::socket> ws_;
+};
+
+// Whether the planner holds `folder` within a few seconds, by what its lock
+// file says (trying the lock would make a planner starting meanwhile stop).
+bool folder_held(const std::filesystem::path& folder) {
+    for (int tries = 0; tries < 200; ++tries) {
+        const std::optional<std::string> holder = scrmgr::read_file((folder / platform::FolderLock::file_name).string());
+        if (holder && holder->find("cashplan") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// What the planner's own summary tool says of a folder's final cash.
+std::vector<std::string> tool_final_cash(const std::filesystem::path& folder) {
+    std::optional<platform::PipedChild> child = platform::start_on_pipes(CASHPLAN, {"--summary", "--json", folder.string()}, {});
+    if (!child) return {};
+    ::close(child->to_child);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(child->from_child, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(child->from_child);
+    platform::wait_for_child(child->pid);
+    std::vector<std::string> cash;
+    for (const char* place : {"area_1", "area_2", "area_3", "home_office"})
+        cash.push_back(scrmgr::money_text(json::parse(out)[0]["final_cash"][place].get<double>()));
+    return cash;
+}
+
+TEST(ClassServer, TheInstructorSeesTheTeamsAndEndsAStuckSession) {
+    ClassServer s;
+    Team red = log_in(s, "red");
+    start_planner(s, red);
+    ASSERT_NE(screen_after_frames(s, red, "C A S H - F L O W"), "");
+    OpenPage tab(s, red);
+    ASSERT_TRUE(tab.wait_for("full"));
+    const std::string company_before = *scrmgr::read_file((s.folder("red") / "COMPANY.DAT").string());
+    // Past the title the planner holds the folder.
+    tab.send(R"({"key":"RET"})");
+    ASSERT_TRUE(folder_held(s.folder("red"))) << "the planner never took the folder";
+    EXPECT_THROW(platform::FolderLock(s.folder("red"), "test"), platform::FolderBusy);
+    const Instructor admin = instructor_login(s);
+
+    // Who runs what, with how many tabs; the figures of a team without a
+    // program are the summary tool's.
+    const std::string running = team_row(s, admin, "red");
+    EXPECT_TRUE(has(running, "<td>Cash planner</td>")) << running;
+    EXPECT_TRUE(has(running, "<td class=\"num\">1</td>")) << running;
+    EXPECT_TRUE(has(running, "End session")) << running;
+    const std::string blue = team_row(s, admin, "blue", [](const std::string& row) { return has(row, "as of"); });
+    EXPECT_TRUE(has(blue, "no program")) << blue;
+    for (const std::string& cash : tool_final_cash(s.folder("blue"))) EXPECT_TRUE(has(blue, ">" + cash + "<")) << cash << blue;
+
+    // The button: the program reads the end of its input, ends, and lets the folder go.
+    const Reply end = s.request(http::verb::post, "/admin/end", admin.cookie, "csrf=" + admin.csrf + "&team=red");
+    EXPECT_EQ(end.status, 303u);
+    EXPECT_EQ(end.location, "/admin");
+    EXPECT_TRUE(tab.wait_for("ended"));
+    const std::string ended = team_row(s, admin, "red", [](const std::string& row) { return has(row, "no program"); });
+    EXPECT_TRUE(has(ended, "no program")) << ended;
+    EXPECT_NO_THROW(platform::FolderLock(s.folder("red"), "test"));
+    EXPECT_EQ(*scrmgr::read_file((s.folder("red") / "COMPANY.DAT").string()), company_before);
+    // Its figures are taken now that the folder is free.
+    const std::string figures = team_row(s, admin, "red", [](const std::string& row) { return has(row, "as of"); });
+    for (const std::string& cash : tool_final_cash(s.folder("red"))) EXPECT_TRUE(has(figures, ">" + cash + "<")) << figures;
+
+    // The team starts afresh.
+    Team again = log_in(s, "red");
+    start_planner(s, again);
+    EXPECT_NE(again.app, red.app);
+
+    const std::string log = s.stop();
+    EXPECT_TRUE(has(log, "instructor ended the session of team red (cashplan)")) << log;
+    EXPECT_TRUE(has(log, "end of cashplan for team red, status 3")) << log;  // its status when the input ends
+    EXPECT_FALSE(has(log, "no figures")) << log;
 }
 
 }  // namespace
