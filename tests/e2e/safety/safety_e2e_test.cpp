@@ -388,7 +388,7 @@ TEST_F(SafetyE2E, AHostileAreaNameReachesEachOutputAsPrintableCharactersOnly) {
          "?[2J"},
         {"printed pages", CASHPLAN, print,
          [&](const fs::path& work) { return output_of(prn2pdf + " --text '" + (work / "PRN").string() + "'"); },
-         Encoding::cp437, "?[2J"},
+         Encoding::utf8, "?[2J\xC2\xA2" "31m\xE2\x94\xAC\xC2\xA5<&"},
         {"PDF", CASHPLAN, print,
          [&](const fs::path& work) {
              const std::string pdf = (work.parent_path() / "report.pdf").string();
