@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <map>
 #include <regex>
 #include <sys/socket.h>
 #include <thread>
@@ -315,9 +316,11 @@ TEST(ClassServer, SetsASessionCookieOnlyScriptsOfNoOtherSiteSee) {
     EXPECT_EQ(r.set_cookie.find("Secure"), std::string::npos);  // plain HTTP here
 }
 
-// The frames on a page's WebSocket, painted until the screen shows `wanted`.
+// The frames on a page's WebSocket, painted until the screen shows `wanted`;
+// `key` (a key's name) pressed first when given.
 template <typename Socket>
-std::string paint_until(websocket::stream<Socket>& ws, const std::string& wanted) {
+std::string paint_until(websocket::stream<Socket>& ws, const std::string& wanted, const std::string& key = "") {
+    if (!key.empty()) ws.write(asio::buffer(json{{"key", key}}.dump()));
     std::vector<std::string> cells(2000, " ");
     for (;;) {
         beast::flat_buffer b;
@@ -334,7 +337,7 @@ std::string paint_until(websocket::stream<Socket>& ws, const std::string& wanted
 }
 
 // A team's page on its program's WebSocket, over HTTPS when the server speaks it.
-std::string screen_after_frames(const ClassServer& s, const Team& t, const std::string& wanted) {
+std::string screen_after_frames(const ClassServer& s, const Team& t, const std::string& wanted, const std::string& key = "") {
     asio::io_context io;
     tcp::socket socket(io);
     socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), s.port));
@@ -348,14 +351,14 @@ std::string screen_after_frames(const ClassServer& s, const Team& t, const std::
         websocket::stream<tcp::socket&> ws(socket);
         ws.set_option(websocket::stream_base::decorator(page_headers));
         ws.handshake(s.host(), t.app + "ws");
-        return paint_until(ws, wanted);
+        return paint_until(ws, wanted, key);
     }
     asio::ssl::context tls = s.client_tls();
     websocket::stream<beast::ssl_stream<tcp::socket&>> ws(socket, tls);
     ws.next_layer().handshake(asio::ssl::stream_base::client);
     ws.set_option(websocket::stream_base::decorator(page_headers));
     ws.handshake(s.host(), t.app + "ws");
-    return paint_until(ws, wanted);
+    return paint_until(ws, wanted, key);
 }
 
 TEST(ClassServer, TeamsLoggedInAtOnceEachGetTheirOwnPlanner) {
@@ -599,6 +602,47 @@ TEST(ClassServer, TheInstructorSeesTheTeamsAndEndsAStuckSession) {
 }  // namespace
 
 namespace {
+
+// Every file of a folder with its bytes, but for the lock file.
+std::map<std::string, std::string> folder_files(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename() != platform::FolderLock::file_name) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return files;
+}
+
+TEST(ClassServer, AProgramAlreadyInTheFolderKeepsItTheTeamsPlannerSaysWhoAndStops) {
+    ClassServer s;
+    const std::map<std::string, std::string> before = folder_files(s.folder("red"));
+    {
+        // A planner started at a terminal in red's folder holds it.
+        platform::FolderLock terminal_planner(s.folder("red"), "cashplan");
+        Team red = log_in(s, "red");
+        start_planner(s, red);
+        EXPECT_NE(screen_after_frames(s, red, "in use by cashplan, pid " + std::to_string(::getpid()), "RET"), "");
+        EXPECT_TRUE(folder_files(s.folder("red")) == before) << "a file of the folder changed";
+    }
+    const std::string log = s.stop();
+    EXPECT_NE(log.find("end of cashplan for team red"), std::string::npos) << log;
+    EXPECT_TRUE(folder_files(s.folder("red")) == before) << "a file of the folder changed";
+}
+
+TEST(ClassServer, TwoLoginsOfATeamStartingAtOnceGetOnePlanner) {
+    ClassServer s;
+    Team first = log_in(s, "blue"), second = log_in(s, "blue");
+    std::thread other([&] { start_planner(s, second); });
+    start_planner(s, first);
+    other.join();
+    EXPECT_EQ(first.app, second.app);
+    EXPECT_NE(screen_after_frames(s, second, "C A S H - F L O W"), "");
+    const std::string log = s.stop();
+    const std::size_t at = log.find("start of cashplan for team blue");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("start of cashplan for team blue", at + 1), std::string::npos) << "a second planner:\n" << log;
+}
 
 // A self-signed certificate for 127.0.0.1 and its key, made with the
 // openssl tool into `folder`.
