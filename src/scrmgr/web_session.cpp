@@ -416,7 +416,17 @@ bool WebSession::wait(bool for_key, int timeout_ms) {
 
 void WebSession::publish(const Manager& screen) {
     PageView view{screen.render(), screen.caret(), screen.mouse_enabled()};
-    asio::post(io_, [this, view = std::move(view)]() mutable { show_view(std::move(view)); });
+    // The changes are found and written out here, on this session's own
+    // thread: the network thread, which a server shares among all its
+    // sessions, only sends them. Nothing changed: nothing to send.
+    std::optional<std::string> diff = changed_cells(published_, view);
+    if (diff) {
+        published_ = view;
+        // Shared, not moved: a screen is tens of kilobytes to move about.
+        asio::post(io_, [this, view = std::make_shared<const PageView>(std::move(view)), diff = std::move(*diff)]() mutable {
+            show_view(std::move(view), diff);
+        });
+    }
     notice_printout();
 }
 
@@ -434,7 +444,7 @@ void WebSession::notice_printout() {
 // ---------------------------------------------------------------- page side
 
 std::string WebSession::hello() const {
-    std::string frame = full_frame(shown_);
+    std::string frame = full_frame(*shown_);
     json extra = {{"window", std::chrono::duration_cast<std::chrono::seconds>(settings_.reconnect_window).count()},
                   {"chart", chart_ ? chart_serial_ : 0},
                   {"prints", printouts_},
@@ -466,10 +476,9 @@ void WebSession::attach(beast::ssl_stream<beast::tcp_stream> stream, http::reque
     attach_page(std::move(stream), std::move(upgrade));
 }
 
-void WebSession::show_view(PageView view) {
-    std::optional<std::string> diff = changed_cells(shown_, view);
+void WebSession::show_view(std::shared_ptr<const PageView> view, const std::string& diff) {
     shown_ = std::move(view);
-    if (diff) broadcast(*diff);
+    broadcast(diff);
 }
 
 void WebSession::broadcast(const std::string& message) {
@@ -478,7 +487,7 @@ void WebSession::broadcast(const std::string& message) {
 }
 
 void WebSession::on_page_message(PageConnection& from, const std::string& text) {
-    std::optional<Key> key = key_of_message(text, shown_.mouse || chart_ != nullptr);
+    std::optional<Key> key = key_of_message(text, shown_->mouse || chart_ != nullptr);
     if (!key) {
         from.drop();
         return;

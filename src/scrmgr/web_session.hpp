@@ -123,7 +123,8 @@ private:
     // Page side.
     template <typename Stream>
     void attach_page(Stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade);
-    void show_view(PageView view);
+    // `diff`: the cells of `view` that differ from the view shown before.
+    void show_view(std::shared_ptr<const PageView> view, const std::string& diff);
     void broadcast(const std::string& message);
     void start_chart_listener();
     void accept_chart();
@@ -145,10 +146,11 @@ private:
     int interrupt_fd_ = -1;
     std::string pending_output_;
     bool output_closed_ = false;
+    PageView published_;  // the last view handed to the page side
     std::uintmax_t printout_size_ = 0;
 
     // Page side.
-    PageView shown_;
+    std::shared_ptr<const PageView> shown_ = std::make_shared<const PageView>();
     std::set<std::shared_ptr<PageConnection>> pages_;
     boost::asio::steady_timer reconnect_timer_;
     std::optional<boost::asio::local::stream_protocol::acceptor> chart_acceptor_;

@@ -162,7 +162,7 @@ bool start_program(const ServerProcess& server, Login& login, const std::string&
 
 // -------------------------------------------------------------------- Page
 
-Page::Page(const ServerProcess& server, const Login& login) : ws_(io_) {
+Page::Page(const ServerProcess& server, const Login& login, bool keep_seen) : ws_(io_), keep_seen_(keep_seen) {
     ws_.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
     ws_.next_layer().set_option(tcp::no_delay(true));
     timeval tv{30, 0};
@@ -208,7 +208,7 @@ bool Page::read_frame(Clock::time_point deadline) {
     if (kind == "ended") ended_ = m.value("text", "") + "\n" + m.value("details", "");
     screen_.clear();
     for (const std::string& c : cells_) screen_ += c;
-    seen_ += screen_;
+    if (keep_seen_) seen_ += screen_;
     return true;
 }
 

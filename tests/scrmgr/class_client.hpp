@@ -82,7 +82,8 @@ bool start_program(const ServerProcess& server, Login& login, const std::string&
 // A page on the team's program: the screen as the frames painted it.
 class Page {
 public:
-    Page(const ServerProcess& server, const Login& login);
+    // `keep_seen`: keep every screen shown (for `seen`); a benchmark's pages do not.
+    Page(const ServerProcess& server, const Login& login, bool keep_seen = true);
     void key(const std::string& name);
     void type(const std::string& text);
     // Reads frames until the screen holds `text` (or the program's last
@@ -103,6 +104,7 @@ private:
     std::string screen_, seen_;
     std::optional<std::string> ended_;
     bool closed_ = false;
+    bool keep_seen_ = true;
 };
 
 // Resident memory of a process, in KiB (VmRSS, and RssAnon: its own pages).
