@@ -219,6 +219,13 @@ bool Page::wait_for(const std::string& text, std::chrono::milliseconds limit) {
     return true;
 }
 
+bool Page::wait_until_gone(const std::string& text, std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (screen_.find(text) != std::string::npos)
+        if (!read_frame(deadline)) return false;
+    return true;
+}
+
 std::optional<std::string> Page::wait_for_end(std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     while (!ended_)

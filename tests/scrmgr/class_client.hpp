@@ -89,6 +89,8 @@ public:
     // Reads frames until the screen holds `text` (or the program's last
     // message does); false once `limit` passed or the connection closed.
     bool wait_for(const std::string& text, std::chrono::milliseconds limit);
+    // Reads frames until the screen no longer holds `text`.
+    bool wait_until_gone(const std::string& text, std::chrono::milliseconds limit);
     // Until the program ended and the page got its last message.
     std::optional<std::string> wait_for_end(std::chrono::milliseconds limit);
     const std::string& screen() const { return screen_; }

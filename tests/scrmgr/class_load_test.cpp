@@ -32,13 +32,16 @@ WalkResult walk(const LoadFixture& f, std::size_t team) {
         Page page(f.server(), *login);
         const auto step = [&](const std::vector<std::string>& keys, const std::string& text) {
             for (const std::string& k : keys) k.size() == 3 && std::isupper(static_cast<unsigned char>(k[0])) ? page.key(k) : page.type(k);
-            if (!page.wait_for(text, 60s)) throw std::runtime_error("\"" + text + "\"" + step_failed);
+            if (!page.wait_for(text, 60s))
+                throw std::runtime_error("\"" + text + "\"" + step_failed + (page.closed() ? " (the page was closed)" : "") +
+                                         "; the screen:\n" + page.screen());
         };
         step({}, "Press Enter to start");
         step({"RET"}, "TO CONTINUE MAKE A SELECTION");
         step({"RIA", "RET"}, "VIEW AREA OR HOME OFFICE");
         step({}, f.mark(team));
-        step({"ESC"}, "TO CONTINUE MAKE A SELECTION");
+        page.key("ESC");
+        if (!page.wait_until_gone("VIEW AREA OR HOME OFFICE", 60s)) throw std::runtime_error("the view menu stayed");
         step({"LEA", "RET"}, "INPUT MENU");
         step({"2"}, "Choose the area");
         step({"2"}, "ESTIMATES FOR THIS PERIOD of");
