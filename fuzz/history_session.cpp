@@ -26,6 +26,7 @@
 #include "planner_walk.hpp"
 #include "platform/files.hpp"
 #include "screen_check.hpp"
+#include "shared/text.hpp"
 #include "session_support.hpp"
 
 namespace {
@@ -58,19 +59,6 @@ bool shown_number(std::string_view field) {
     char* end = nullptr;
     (void)std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size();
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 // The graph file's lines as TRAVONAL writes them: its sections once each
@@ -109,7 +97,7 @@ void require_graph_file_lines(const std::vector<std::string_view>& lines, const 
 // The graph file as the graph program gets it, checked against the chart
 // TRAVONAL drew it from, and the scripts the graph program makes of it.
 void check_graph_file(std::string_view hsd, const grapher::ChartData& chart) {
-    const std::vector<std::string_view> lines = lines_of(hsd);
+    const std::vector<std::string_view> lines = shared::lines_of(hsd);
     require_graph_file_lines(lines, chart);
     bool values = false;
     for (std::string_view line : lines) {
@@ -167,7 +155,7 @@ void require_finite_values_shown(const std::vector<std::string>& commands) {
 // of 12-position numbers a period.
 void require_worksheet(const char* name) {
     const std::string text = file_bytes(name);
-    const std::vector<std::string_view> lines = lines_of(text);
+    const std::vector<std::string_view> lines = shared::lines_of(text);
     constexpr std::size_t title_width = 72, header_width = 1 + 15 * (grapher::max_series + 1) + 1;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].size() > (i == 0 ? title_width : header_width)) fault("a worksheet line is too wide", lines[i]);

@@ -29,19 +29,6 @@ std::string real12(double value) {
     return shared::fixed_real(value, 12, 2, shared::Rounding::nearest, shared::LeadingZero::dropped);
 }
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 // A text of the company file (an area's or a product's name, in a chart
 // title) written as one line: a line end inside it would end its line in
 // the chart file and let the rest pass for lines of their own (a section,
@@ -118,7 +105,7 @@ std::string graph_parameter_lines(GraphTypeStyle graph) {
 void copy_chart_data(std::string_view appended) {
     const std::string chart_data = platform::read_whole_file(chart_data_file);
     std::string text;
-    for (std::string_view line : lines_of(chart_data)) add_line(text, shared::left_aligned(line, 80));
+    for (std::string_view line : shared::lines_of(chart_data)) add_line(text, shared::left_aligned(line, 80));
     text += appended;
     try {
         platform::replace_file_atomically(graph_data_file, text, platform::Links::refuse);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shared {
 
@@ -18,5 +19,8 @@ std::string_view without_trailing_blanks(std::string_view text);
 std::string right_aligned(std::string_view text, std::size_t width);
 // The text right-aligned in `width` positions; all asterisks when it is longer.
 std::string right_aligned_or_stars(std::string_view text, std::size_t width);
+
+// The lines of a text, each without its line end (LF, or CR LF); views into `text`.
+std::vector<std::string_view> lines_of(std::string_view text);
 
 }  // namespace shared
