@@ -283,7 +283,8 @@ private:
 
 // -------------------------------------------------------------- WebSession
 
-WebSession::WebSession(asio::io_context& io, ScreenLibrary& library, std::string screens_folder, SessionSettings settings)
+WebSession::WebSession(asio::io_context& io, const ScreenLibrary& library, std::string screens_folder,
+                       SessionSettings settings)
     : io_(io), library_(library), screens_folder_(std::move(screens_folder)), settings_(std::move(settings)),
       reconnect_timer_(io) {}
 

@@ -71,7 +71,10 @@ std::optional<std::string> make_printout_pdf(const PrintoutJob& job);
 
 class WebSession : public KeySource {
 public:
-    WebSession(boost::asio::io_context& io, ScreenLibrary& library, std::string screens_folder, SessionSettings settings);
+    // The session works on its own copy of `library`: the program's LIBRARY
+    // commands add to it while other sessions draw from theirs.
+    WebSession(boost::asio::io_context& io, const ScreenLibrary& library, std::string screens_folder,
+               SessionSettings settings);
     ~WebSession() override;
 
     // Program side (the caller's thread): runs `options.program` to its end
@@ -134,7 +137,7 @@ private:
     std::string hello() const;
 
     boost::asio::io_context& io_;
-    ScreenLibrary& library_;
+    ScreenLibrary library_;
     std::string screens_folder_;
     SessionSettings settings_;
     KeyInbox inbox_;

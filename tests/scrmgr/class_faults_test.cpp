@@ -205,7 +205,7 @@ TEST(ClassFaults, MalformedAndOversizedRequestsGetA4xxOrACloseAndNothingElse) {
         {"no target", "GET HTTP/1.1\r\n" + host + "\r\n"},
         {"an absolute target elsewhere", "GET http://other.example/ HTTP/1.1\r\n" + host + "\r\n"},
         {"an unknown version", "GET / HTTP/7.3\r\n" + host + "\r\n"},
-        {"binary bytes", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\0\0\r\n\r\n", 19)},
+        {"binary bytes", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\0\0\r\n\r\n", 17)},
         {"a NUL in a header", std::string("GET / HTTP/1.1\r\nHost: a\0b\r\n\r\n", 29)},
         {"a line end without return", "GET / HTTP/1.1\n" + host + "\n"},
         {"a form of garbage", "POST /login HTTP/1.1\r\n" + host + "Content-Length: 9\r\n\r\n%%%&&&===\r\n"},
