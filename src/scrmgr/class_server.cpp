@@ -10,6 +10,7 @@
 #include "scrmgr/form_fields.hpp"
 #include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
+#include "scrmgr/stop_signals.hpp"
 #include "scrmgr/tls_setup.hpp"
 #include "scrmgr/team_summary.hpp"
 #include "scrmgr/web_server.hpp"
@@ -91,27 +92,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-// Self-pipe for the stop signals.
-int stop_pipe[2] = {-1, -1};
-
-void on_stop_signal(int sig) {
-    const int saved = errno;
-    const unsigned char b = static_cast<unsigned char>(sig);
-    ssize_t ignored = ::write(stop_pipe[1], &b, 1);
-    (void)ignored;
-    errno = saved;
-}
-
-void install_stop_signals() {
-    if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the signal pipe");
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
 
@@ -991,14 +971,6 @@ std::optional<Response> ClassServer::program_route(Request& req, const HandOver&
     }
 }
 
-// Waits for a stop signal; returns its number.
-int wait_for_stop_signal() {
-    unsigned char b = 0;
-    while (::read(stop_pipe[0], &b, 1) < 0 && errno == EINTR) {
-    }
-    return b;
-}
-
 }  // namespace
 
 int run_class_server(const Options& options) {
@@ -1012,7 +984,7 @@ int run_class_server(const Options& options) {
     PageFiles files = load_page_files(folder + "/web");
     std::optional<std::string> style = read_file(folder + "/web/class.css");
     if (!style) throw std::runtime_error("cannot read " + folder + "/web/class.css");
-    install_stop_signals();
+    const int stop_signals = install_stop_signals();
 
     ServerLog log;
     std::optional<asio::ssl::context> tls;
@@ -1032,7 +1004,7 @@ int run_class_server(const Options& options) {
 
     auto work = asio::make_work_guard(io);
     std::thread network([&io] { io.run(); });
-    const int sig = wait_for_stop_signal();
+    const int sig = wait_for_stop_signal(stop_signals);
     log.line("stopping on signal " + std::to_string(sig));
     std::promise<void> stopped;
     asio::post(io, [&] {

@@ -4,47 +4,22 @@
 #include "platform/process.hpp"
 #include "platform/settings.hpp"
 #include "scrmgr/face_support.hpp"
+#include "scrmgr/stop_signals.hpp"
 #include "scrmgr/web_server.hpp"
 #include "scrmgr/web_session.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace scrmgr {
 
 namespace {
-
-// Self-pipe: the handler only writes the signal number here.
-int stop_pipe[2] = {-1, -1};
-
-void on_stop_signal(int sig) {
-    const int saved = errno;
-    const unsigned char b = static_cast<unsigned char>(sig);
-    ssize_t ignored = ::write(stop_pipe[1], &b, 1);
-    (void)ignored;
-    errno = saved;
-}
-
-void install_stop_signals() {
-    if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("cannot create the signal pipe");
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 // SUITE_RECONNECT_SECONDS: how long a session waits for its page to come
 // back before the program gets the end of its input.
@@ -73,7 +48,7 @@ int run_web(const Options& options) {
     if (!listen) throw std::runtime_error("--listen wants ADDRESS:PORT, e.g. 127.0.0.1:8080, not " + options.listen);
     PrivateFolder private_folder("scrmgr-web");
     SessionSettings settings{reconnect_window(), private_folder.path(), prn2pdf_tool()};
-    install_stop_signals();
+    const int stop_signals = install_stop_signals();
 
     boost::asio::io_context io;
     WebSession session(io, library, folder, settings);
@@ -86,7 +61,7 @@ int run_web(const Options& options) {
     int status = 2;
     std::string failure;
     try {
-        status = session.run(options, stop_pipe[0]);
+        status = session.run(options, stop_signals);
     } catch (const std::exception& e) {
         failure = e.what();
     }
