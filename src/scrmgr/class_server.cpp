@@ -9,6 +9,7 @@
 #include "scrmgr/face_support.hpp"
 #include "scrmgr/form_fields.hpp"
 #include "scrmgr/http_answers.hpp"
+#include "scrmgr/http_exchange.hpp"
 #include "scrmgr/passwords.hpp"
 #include "scrmgr/stop_signals.hpp"
 #include "scrmgr/tls_setup.hpp"
@@ -347,23 +348,24 @@ private:
 // A browser's connection over plain TCP (`Stream` a tcp_stream) or over TLS
 // (an ssl_stream of one, the handshake first).
 template <typename Stream>
-class ClassConnection : public std::enable_shared_from_this<ClassConnection<Stream>> {
+class ClassConnection : public HttpExchange<ClassConnection<Stream>, Stream> {
+    using Exchange = HttpExchange<ClassConnection<Stream>, Stream>;
+
 public:
     template <typename... TlsContext>
     ClassConnection(ClassServer& server, tcp::socket socket, TlsContext&... tls)
-        : server_(server), stream_(std::move(socket), tls...) {
+        : Exchange(max_header_bytes, max_body_bytes, std::move(socket), tls...), server_(server) {
         beast::error_code ec;
-        address_ = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec).address().to_string();
+        address_ = beast::get_lowest_layer(this->stream_).socket().remote_endpoint(ec).address().to_string();
     }
-    using std::enable_shared_from_this<ClassConnection<Stream>>::shared_from_this;
 
     void start() {
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-            read();
+            this->read();
         } else {
             // A client that never finishes its handshake is let go like a silent one.
-            beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
-            stream_.async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            beast::get_lowest_layer(this->stream_).expires_after(Exchange::idle_limit);
+            this->stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
                 if (ec) return self->close();
                 self->read();
             });
@@ -371,45 +373,23 @@ public:
     }
 
 private:
-    void read() {
-        parser_.emplace();
-        parser_->header_limit(max_header_bytes);
-        parser_->body_limit(max_body_bytes);
-        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
-            Request req = self->parser_->release();
-            const bool keep_alive = req.keep_alive();
-            auto later = [self, keep_alive](Response res) {
-                asio::post(self->stream_.get_executor(),
-                           [self, keep_alive, res = std::move(res)]() mutable { self->send(std::move(res), keep_alive); });
-            };
-            auto hand_over = [self](WebSession& session, Request& upgrade) {
-                session.attach(std::move(self->stream_), std::move(upgrade));
-            };
-            std::optional<Response> res = self->server_.handle(req, hand_over, self->address_, later);
-            if (res) self->send(std::move(*res), keep_alive);
-        });
-    }
-    void send(Response res, bool keep_alive) {
-        auto shared = std::make_shared<Response>(std::move(res));
-        http::async_write(stream_, *shared, [self = shared_from_this(), shared, keep_alive](beast::error_code ec, std::size_t) {
-            if (ec || !keep_alive) return self->close();
-            self->read();
-        });
-    }
-    void close() {
-        beast::error_code ec;
-        tcp::socket& socket = beast::get_lowest_layer(stream_).socket();
-        socket.shutdown(tcp::socket::shutdown_send, ec);
-        socket.close(ec);
+    friend Exchange;
+
+    void on_request(Request req) {
+        const bool keep_alive = req.keep_alive();
+        auto later = [self = this->shared_from_this(), keep_alive](Response res) {
+            asio::post(self->stream_.get_executor(),
+                       [self, keep_alive, res = std::move(res)]() mutable { self->send(std::move(res), keep_alive); });
+        };
+        auto hand_over = [self = this->shared_from_this()](WebSession& session, Request& upgrade) {
+            session.attach(std::move(self->stream_), std::move(upgrade));
+        };
+        std::optional<Response> res = server_.handle(req, hand_over, address_, later);
+        if (res) this->send(std::move(*res), keep_alive);
     }
 
     ClassServer& server_;
-    Stream stream_;
     std::string address_;
-    beast::flat_buffer buffer_{max_header_bytes + max_body_bytes};
-    std::optional<http::request_parser<http::string_body>> parser_;
 };
 
 void ClassServer::accept() {

@@ -2,6 +2,7 @@
 
 #include "platform/files.hpp"
 #include "scrmgr/http_answers.hpp"
+#include "scrmgr/http_exchange.hpp"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/core.hpp>
@@ -51,25 +52,17 @@ Response plain(const Request& req, http::status status, const std::string& text)
     return plain_response(req, status, text, page_policy);
 }
 
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+class HttpConnection : public HttpExchange<HttpConnection, beast::tcp_stream> {
 public:
-    HttpConnection(WebServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+    HttpConnection(WebServer& server, tcp::socket socket)
+        : HttpExchange(max_header_bytes, max_body_bytes, std::move(socket)), server_(server) {}
 
     void start() { read(); }
 
 private:
-    void read() {
-        parser_.emplace();
-        parser_->header_limit(max_header_bytes);
-        parser_->body_limit(max_body_bytes);
-        stream_.expires_after(std::chrono::seconds(30));
-        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->close();  // malformed, oversized, slow or gone: this connection only
-            self->handle(self->parser_->release());
-        });
-    }
+    friend HttpExchange;
 
-    void handle(Request req) {
+    void on_request(Request req) {
         const Route route = route_of(as_view(req.target()), server_.token());
         if (beast::websocket::is_upgrade(req)) {
             if (route == Route::socket && server_.origin_allowed(as_view(req[http::field::origin]), as_view(req[http::field::host]))) {
@@ -123,24 +116,7 @@ private:
         }
     }
 
-    void send(Response res, bool keep_alive) {
-        auto shared = std::make_shared<Response>(std::move(res));
-        http::async_write(stream_, *shared, [self = shared_from_this(), shared, keep_alive](beast::error_code ec, std::size_t) {
-            if (ec || !keep_alive) return self->close();
-            self->read();
-        });
-    }
-
-    void close() {
-        beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.socket().close(ec);
-    }
-
     WebServer& server_;
-    beast::tcp_stream stream_;
-    beast::flat_buffer buffer_{max_header_bytes + max_body_bytes};
-    std::optional<http::request_parser<http::string_body>> parser_;
 };
 
 }  // namespace

@@ -1,0 +1,69 @@
+// What a connection of either web server does with its bytes: read one
+// request within its size limits and a deadline, write one answer, read the
+// next while the client keeps the connection alive, close. `Derived` answers
+// each request in `on_request(HttpRequest)` (this class is its friend);
+// `Stream` is a tcp_stream, or an ssl_stream of one.
+#pragma once
+
+#include "scrmgr/http_answers.hpp"
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace scrmgr {
+
+template <typename Derived, typename Stream>
+class HttpExchange : public std::enable_shared_from_this<Derived> {
+protected:
+    template <typename... StreamArgs>
+    HttpExchange(std::size_t header_limit, std::size_t body_limit, StreamArgs&&... stream_args)
+        : stream_(std::forward<StreamArgs>(stream_args)...), header_limit_(header_limit), body_limit_(body_limit),
+          buffer_(header_limit + body_limit) {}
+
+    // A client silent this long, in the middle of a request or between two, is let go.
+    static constexpr std::chrono::seconds idle_limit{30};
+
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(header_limit_);
+        parser_->body_limit(body_limit_);
+        boost::beast::get_lowest_layer(stream_).expires_after(idle_limit);
+        boost::beast::http::async_read(stream_, buffer_, *parser_,
+                                       [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t) {
+                                           // Malformed, oversized, slow or gone: this connection only.
+                                           if (ec) return self->close();
+                                           self->on_request(self->parser_->release());
+                                       });
+    }
+
+    void send(HttpResponse res, bool keep_alive) {
+        auto shared = std::make_shared<HttpResponse>(std::move(res));
+        boost::beast::http::async_write(
+            stream_, *shared, [self = this->shared_from_this(), shared, keep_alive](boost::beast::error_code ec, std::size_t) {
+                if (ec || !keep_alive) return self->close();
+                self->read();
+            });
+    }
+
+    void close() {
+        boost::beast::error_code ec;
+        auto& socket = boost::beast::get_lowest_layer(stream_).socket();
+        socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ec);
+        socket.close(ec);
+    }
+
+    Stream stream_;
+
+private:
+    std::size_t header_limit_, body_limit_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+};
+
+}  // namespace scrmgr
