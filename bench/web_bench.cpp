@@ -8,6 +8,8 @@
 // paint (the browser's own painting of those few cells is not included).
 //
 //   web_bench [KEYS]
+#include "test_support/painted_screen.hpp"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -148,9 +150,7 @@ public:
     void read_until_text(const std::string& text) {
         for (;;) {
             paint();
-            std::string screen;
-            for (const std::string& c : cells_) screen += c;
-            if (screen.find(text) != std::string::npos) return;
+            if (screen_.text().find(text) != std::string::npos) return;
         }
     }
 
@@ -159,17 +159,14 @@ private:
         beast::flat_buffer b;
         ws_.read(b);
         const json m = json::parse(beast::buffers_to_string(b.data()));
-        if (m["t"] == "full")
-            for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i] = m["g"][i];
-        if (m["t"] == "cells")
-            for (const auto& c : m["c"]) cells_.at(c[0].get<std::size_t>()) = c[1];
+        screen_.paint(m);
         return m["t"];
     }
     fs::path dir_;
     pid_t pid_ = -1;
     asio::io_context io_;
     websocket::stream<tcp::socket> ws_;
-    std::vector<std::string> cells_ = std::vector<std::string>(2000, " ");
+    test_support::PaintedScreen screen_;
 };
 
 // The main menu's description line of the item the highlight lands on.

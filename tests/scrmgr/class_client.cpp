@@ -197,17 +197,9 @@ bool Page::read_frame(Clock::time_point deadline) {
     }
     const json m = json::parse(beast::buffers_to_string(b.data()), nullptr, false);
     if (m.is_discarded() || !m.is_object()) return true;
-    const std::string kind = m.value("t", "");
-    if (kind == "full")
-        for (std::size_t i = 0; i < cells_.size() && i < m["g"].size(); ++i) cells_[i] = m["g"][i];
-    if (kind == "cells")
-        for (const auto& c : m["c"]) {
-            const std::size_t at = c[0].get<std::size_t>();
-            if (at < cells_.size()) cells_[at] = c[1];
-        }
-    if (kind == "ended") ended_ = m.value("text", "") + "\n" + m.value("details", "");
-    screen_.clear();
-    for (const std::string& c : cells_) screen_ += c;
+    painted_.paint(m);
+    if (m.value("t", "") == "ended") ended_ = m.value("text", "") + "\n" + m.value("details", "");
+    screen_ = painted_.text();
     if (keep_seen_) seen_ += screen_;
     return true;
 }

@@ -3,6 +3,8 @@
 // WebSocket painting the frames it gets. Every wait has a deadline.
 #pragma once
 
+#include "test_support/painted_screen.hpp"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http/verb.hpp>
@@ -102,7 +104,7 @@ private:
     bool read_frame(Clock::time_point deadline);
     boost::asio::io_context io_;
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
-    std::vector<std::string> cells_ = std::vector<std::string>(2000, " ");
+    test_support::PaintedScreen painted_;
     std::string screen_, seen_;
     std::optional<std::string> ended_;
     bool closed_ = false;

@@ -6,6 +6,7 @@
 #include "scrmgr/http_answers.hpp"
 #include "scrmgr/passwords.hpp"
 #include "test_support/company.hpp"
+#include "test_support/painted_screen.hpp"
 #include "test_support/temp_folder.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -321,18 +322,12 @@ TEST(ClassServer, SetsASessionCookieOnlyScriptsOfNoOtherSiteSee) {
 template <typename Socket>
 std::string paint_until(websocket::stream<Socket>& ws, const std::string& wanted, const std::string& key = "") {
     if (!key.empty()) ws.write(asio::buffer(json{{"key", key}}.dump()));
-    std::vector<std::string> cells(2000, " ");
+    test_support::PaintedScreen screen;
     for (;;) {
         beast::flat_buffer b;
         ws.read(b);
-        const json m = json::parse(beast::buffers_to_string(b.data()));
-        if (m["t"] == "full")
-            for (std::size_t i = 0; i < 2000; ++i) cells[i] = m["g"][i];
-        if (m["t"] == "cells")
-            for (const auto& c : m["c"]) cells[c[0].get<std::size_t>()] = c[1];
-        std::string screen;
-        for (const std::string& c : cells) screen += c;
-        if (screen.find(wanted) != std::string::npos) return screen;
+        screen.paint(json::parse(beast::buffers_to_string(b.data())));
+        if (std::string text = screen.text(); text.find(wanted) != std::string::npos) return text;
     }
 }
 

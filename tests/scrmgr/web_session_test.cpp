@@ -1,6 +1,7 @@
 // Whole web sessions: scrmgr --web running the fake child, driven by a
 // WebSocket client of the test's own.
 #include "platform/process.hpp"
+#include "test_support/painted_screen.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -101,17 +102,12 @@ public:
     // first frame of the connection is returned.
     json wait_for_text(const std::string& text) {
         json first;
-        std::vector<std::string> cells(2000, " ");
+        test_support::PaintedScreen screen;
         for (;;) {
             json m = read();
             if (first.is_null()) first = m;
-            if (m["t"] == "full")
-                for (std::size_t i = 0; i < 2000; ++i) cells[i] = m["g"][i];
-            if (m["t"] == "cells")
-                for (const auto& c : m["c"]) cells[c[0].get<std::size_t>()] = c[1];
-            std::string screen;
-            for (const std::string& c : cells) screen += c;
-            if (screen.find(text) != std::string::npos) return first;
+            screen.paint(m);
+            if (screen.text().find(text) != std::string::npos) return first;
         }
     }
     void send(const std::string& text) { ws_.write(asio::buffer(text)); }
