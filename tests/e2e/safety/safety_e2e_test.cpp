@@ -430,8 +430,8 @@ TEST_F(SafetyE2E, AHostileAreaNameReachesEachOutputAsPrintableCharactersOnly) {
 
 namespace {
 
-// Kill runs: SUITE_KILL_RUNS of them (400 for the full test), a few under
-// plain ctest.
+// Kill runs of each kind, the save and the print: SUITE_KILL_RUNS of them
+// (400 for the full test, 800 kills in all), a few under plain ctest.
 int kill_runs() {
     if (const char* n = std::getenv("SUITE_KILL_RUNS")) return std::max(1, std::atoi(n));
     return 25;
