@@ -96,6 +96,16 @@ private:
 
 std::string_view as_view(beast::string_view s) { return {s.data(), s.size()}; }
 
+using FormFields = std::optional<std::map<std::string, std::string>>;
+
+// A form posted from one of this server's own pages: its hidden csrf field
+// holds the token that page was given (`expected`; an empty one never matches).
+bool form_token_matches(const FormFields& fields, std::string_view expected) {
+    if (!fields) return false;
+    const auto csrf = fields->find("csrf");
+    return csrf != fields->end() && token_matches(csrf->second, expected);
+}
+
 // The class's own pages (login, choice of program) by default.
 Response answer(const Request& req, http::status status, std::string content_type, std::string body,
                const char* policy = class_page_policy) {
@@ -443,9 +453,8 @@ std::optional<Response> ClassServer::handle(Request& req, const HandOver& hand_o
     if (target == "/start" || target == "/logout") {
         if (!post) return plain(req, http::status::method_not_allowed, "Method not allowed");
         if (!login) return redirect(req, "/login");
-        const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
-        const auto csrf = fields ? fields->find("csrf") : std::map<std::string, std::string>::const_iterator();
-        if (!fields || csrf == fields->end() || !token_matches(csrf->second, login->csrf))
+        const FormFields fields = form_fields(req.body());
+        if (!form_token_matches(fields, login->csrf))
             return plain(req, http::status::forbidden, "Forbidden: the form has expired; reload the page");
         if (target == "/logout") return log_out(req);
         return start_program(req, *login);
@@ -510,9 +519,9 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
 
 std::optional<Response> ClassServer::log_in(const Request& req, const std::string& address, Later later) {
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
-    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    const FormFields fields = form_fields(req.body());
     const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
-    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), expected))
+    if (!form_token_matches(fields, expected))
         return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
     if (!fields->contains("team") || !fields->contains("password"))
         return login_page(req, http::status::bad_request, "Fill in the team and the password.", next_page_of(req));
@@ -610,7 +619,7 @@ Response ClassServer::start_program(const Request& req, Login& login) {
     // A second start of the same team joins the program already running.
     if (state.current && state.current->live()) return redirect(req, "/app/" + state.current->page_token + "/");
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
-    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    const FormFields fields = form_fields(req.body());
     const Program* program = fields && fields->contains("program") ? program_of(fields->at("program")) : nullptr;
     if (!program) return plain(req, http::status::bad_request, "Choose the cash planner or the charts");
     const std::optional<std::filesystem::path> file = platform::beside_this_program(program->file);
@@ -728,8 +737,8 @@ std::optional<Response> ClassServer::admin_route(const Request& req, std::string
         return plain(req, http::status::not_found, "Not found");
     if (!post) return plain(req, http::status::method_not_allowed, "Method not allowed");
     if (!admin) return plain(req, http::status::forbidden, "Forbidden: log in as the instructor first");
-    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
-    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), admin->csrf))
+    const FormFields fields = form_fields(req.body());
+    if (!form_token_matches(fields, admin->csrf))
         return plain(req, http::status::forbidden, "Forbidden: the form has expired; reload the page");
     if (target == "/admin/logout") return admin_log_out(req);
     if (target == "/admin/end") {
@@ -765,9 +774,9 @@ Response ClassServer::admin_login_page(const Request& req, http::status status, 
 
 std::optional<Response> ClassServer::admin_log_in(const Request& req, const std::string& address, Later later) {
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
-    const std::optional<std::map<std::string, std::string>> fields = form_fields(req.body());
+    const FormFields fields = form_fields(req.body());
     const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
-    if (!fields || !fields->contains("csrf") || !token_matches(fields->at("csrf"), expected))
+    if (!form_token_matches(fields, expected))
         return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
     if (!fields->contains("password")) return admin_login_page(req, http::status::bad_request, "Fill in the password.");
     asio::post(login_worker_, [this, req, address, password = fields->at("password"), later = std::move(later)] {
