@@ -403,18 +403,11 @@ private:
 };
 
 void ClassServer::accept() {
-    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (!acceptor_.is_open()) return;
-        } else {
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            if (tls_)
-                std::make_shared<ClassConnection<TlsStream>>(*this, std::move(socket), *tls_)->start();
-            else
-                std::make_shared<ClassConnection<beast::tcp_stream>>(*this, std::move(socket))->start();
-        }
-        accept();
+    accept_connections(acceptor_, [this](tcp::socket socket) {
+        if (tls_)
+            std::make_shared<ClassConnection<TlsStream>>(*this, std::move(socket), *tls_)->start();
+        else
+            std::make_shared<ClassConnection<beast::tcp_stream>>(*this, std::move(socket))->start();
     });
 }
 

@@ -1,12 +1,14 @@
 // What a connection of either web server does with its bytes: read one
 // request within its size limits and a deadline, write one answer, read the
-// next while the client keeps the connection alive, close. `Derived` answers
-// each request in `on_request(HttpRequest)` (this class is its friend);
-// `Stream` is a tcp_stream, or an ssl_stream of one.
+// next while the client keeps the connection alive, close; and the loop that
+// takes the connections. `Derived` answers each request in
+// `on_request(HttpRequest)` (this class is its friend); `Stream` is a
+// tcp_stream, or an ssl_stream of one.
 #pragma once
 
 #include "scrmgr/http_answers.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -65,5 +67,23 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
 };
+
+// Takes connections until `acceptor` is closed and hands each to `start`.
+// Screen updates are small and come in quick pairs: each connection sends
+// at once, never holding one back for the acknowledgement of the one before.
+template <typename Start>
+void accept_connections(boost::asio::ip::tcp::acceptor& acceptor, Start start) {
+    acceptor.async_accept([&acceptor, start = std::move(start)](boost::beast::error_code ec,
+                                                                 boost::asio::ip::tcp::socket socket) mutable {
+        if (ec) {
+            if (!acceptor.is_open()) return;
+        } else {
+            boost::beast::error_code ignored;
+            socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+            start(std::move(socket));
+        }
+        accept_connections(acceptor, std::move(start));
+    });
+}
 
 }  // namespace scrmgr

@@ -208,18 +208,7 @@ void WebServer::stop() {
 }
 
 void WebServer::accept() {
-    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (!acceptor_.is_open()) return;
-        } else {
-            // Screen updates are small and come in quick pairs: sent at once,
-            // never held back for the acknowledgement of the one before.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<HttpConnection>(*this, std::move(socket))->start();
-        }
-        accept();
-    });
+    accept_connections(acceptor_, [this](tcp::socket socket) { std::make_shared<HttpConnection>(*this, std::move(socket))->start(); });
 }
 
 }  // namespace scrmgr
