@@ -1,6 +1,8 @@
 // DECFOR.OTH, the other parties' forms: booked by the calculation, listed
 // for editing, and changed by delete, append and erase all, as the planner's
 // screens do it.
+#include <algorithm>
+
 #include "layout_mutator.hpp"
 #include "planner_fixture.hpp"
 #include "planner/calc/cash_flow.hpp"
@@ -23,7 +25,11 @@ void list_forms(planner::PlannerModel& model) {
 void change_forms() {
     try {
         const int n = planner::open_forms_file("DECFOR.OTH");
-        for (int r = 1; r <= n && r <= 72; ++r) (void)planner::read_form_record("DECFOR.OTH", r);
+        // Every record through one reading of the file (each read_form_record
+        // reads and checks the whole file again: the same work 72 times).
+        const planner::FormsFile file("DECFOR.OTH");
+        for (int r = 1; r <= n && r <= 72; ++r) (void)file.record(r);
+        (void)planner::read_form_record("DECFOR.OTH", std::min(n, 72));
         if (n >= 2) planner::delete_form_record("DECFOR.OTH", 2);
         planner::append_form_record("DECFOR.OTH", std::string(50, ' '));
         planner::erase_all_form_records("DECFOR.OTH");

@@ -44,7 +44,9 @@ scrmgr::ScreenLibrary& real_screens() {
     return library;
 }
 
-bool printable(const std::string& glyph) {
+bool printable(std::string_view glyph) {
+    // Most cells hold printable ASCII, which needs no conversion.
+    if (glyph.size() == 1 && glyph[0] >= 0x20 && glyph[0] < 0x7f) return true;
     std::mbstate_t state{};
     wchar_t wc = 0;
     const std::size_t n = std::mbrtowc(&wc, glyph.data(), glyph.size(), &state);

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -110,6 +109,29 @@ int open_printer_file(const std::string& name) {
     return fd;
 }
 
+// The printer file's bytes, with room for `more` after them: read in large
+// blocks, since the file holds every report printed so far.
+std::string printer_file_content(const std::string& name, std::size_t more) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw PrinterError("Printer file " + name + " cannot be read: " + reason(errno));
+    std::string content;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size) + more);
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            throw PrinterError("Printer file " + name + " cannot be read");
+        }
+        if (n == 0) break;
+        content.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
 // A printer file that is a regular file gets the job by replacing it with
 // its old content and the job: interrupted at any moment, even killed, it
 // holds the earlier reports and either all of the new one or nothing of it.
@@ -118,13 +140,7 @@ void append_by_replacing(const std::string& name, std::string_view bytes) {
     // Reports that land at once (two planners on one printer file) each
     // keep what the other added.
     const UpdateLock lock(UpdateLock::ByPath{}, name);
-    std::string content;
-    {
-        std::ifstream in(name, std::ios::binary);
-        if (!in) throw PrinterError("Printer file " + name + " cannot be read: " + reason(errno));
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) throw PrinterError("Printer file " + name + " cannot be read");
-    }
+    std::string content = printer_file_content(name, bytes.size());
     content += bytes;
     try {
         PendingReplace::at_path(name, content).commit();

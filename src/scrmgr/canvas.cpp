@@ -34,9 +34,8 @@ void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool t
         if (transparent_blanks && ch == " ") continue;
         // A control or broken byte never reaches the terminal.
         Cell& cell = cells_[row - 1][col - 1];
-        // Assigned in place: a cell's own buffer holds any one character.
         if ((n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || (n == 1 && static_cast<unsigned char>(ch[0]) >= 0x80))
-            cell.glyph.assign(1, '?');
+            cell.glyph.assign("?");
         else
             cell.glyph.assign(ch);
         cell.attr = attr;
@@ -50,7 +49,7 @@ void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr
         if (static_cast<std::size_t>(k) < bytes.size())
             cell.glyph.assign(platform::cp437_glyph(static_cast<unsigned char>(bytes[k])));
         else
-            cell.glyph.assign(1, ' ');
+            cell.glyph.assign(" ");
         cell.attr = attr;
     }
 }
@@ -60,7 +59,7 @@ void Canvas::fill(int row, int col, int rows, int cols, Attr attr) {
         for (int c = col; c < col + cols; ++c)
             if (on_screen(r, c)) {
                 Cell& cell = cells_[r - 1][c - 1];
-                cell.glyph.assign(1, ' ');
+                cell.glyph.assign(" ");
                 cell.attr = attr;
             }
 }
@@ -72,7 +71,7 @@ void Canvas::set_attr(int row, int col, int width, Attr attr) {
 
 std::string Canvas::line(int row) const {
     std::string r;
-    for (const Cell& c : cells_[row - 1]) r += c.glyph;
+    for (const Cell& c : cells_[row - 1]) r += c.glyph.view();
     while (!r.empty() && r.back() == ' ') r.pop_back();
     return r;
 }

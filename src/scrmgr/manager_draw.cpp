@@ -75,7 +75,7 @@ void Manager::draw_help_line(Canvas& canvas) const {
         if (!p.def->help.empty()) help = p.def->help;
     }
     std::string line = help.empty() ? std::string() : "─ " + help + " ";
-    while (static_cast<int>(utf8_length(line)) < screen_cols) line += "─";
+    for (int width = static_cast<int>(utf8_length(line)); width < screen_cols; ++width) line += "─";
     canvas.put_utf8(help_row, 1, line, Attr::normal);
 }
 

@@ -39,7 +39,7 @@ int Manager::item_marked_by(const std::vector<ChoiceDef>& items, char typed) con
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ChoiceDef& c = items[i];
         for (int col = c.col; col < c.col + c.width && col <= screen_cols; ++col) {
-            const std::string& glyph = screen.at(c.row, col).glyph;
+            const std::string_view glyph = screen.at(c.row, col).glyph;
             if (glyph == " ") continue;
             if (glyph.size() == 1 && std::toupper(static_cast<unsigned char>(glyph[0])) ==
                                          std::toupper(static_cast<unsigned char>(typed)))

@@ -22,7 +22,7 @@ std::string full_frame(const PageView& view) {
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_cols; ++c) {
             const Cell& cell = view.canvas.at(r, c);
-            glyphs.push_back(cell.glyph);
+            glyphs.push_back(cell.glyph.view());
             attrs.push_back(static_cast<int>(cell.attr));
         }
     json frame = {{"t", "full"},     {"rows", screen_rows},      {"cols", screen_cols}, {"g", std::move(glyphs)},
@@ -37,7 +37,7 @@ std::optional<std::string> changed_cells(const PageView& before, const PageView&
             const Cell& old_cell = before.canvas.at(r, c);
             const Cell& new_cell = after.canvas.at(r, c);
             if (old_cell.glyph == new_cell.glyph && old_cell.attr == new_cell.attr) continue;
-            cells.push_back(json::array({(r - 1) * screen_cols + (c - 1), new_cell.glyph, static_cast<int>(new_cell.attr)}));
+            cells.push_back(json::array({(r - 1) * screen_cols + (c - 1), new_cell.glyph.view(), static_cast<int>(new_cell.attr)}));
         }
     if (cells.empty() && before.caret == after.caret && before.mouse == after.mouse) return std::nullopt;
     json frame = {{"t", "cells"}, {"c", std::move(cells)}, {"caret", caret_json(after)}, {"mouse", after.mouse}};
