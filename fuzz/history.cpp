@@ -11,14 +11,19 @@
 
 namespace {
 
-void present(const grapher::ChartData& chart, const grapher::ChartLayout& layout) {
+// The table screen each chart gets in the program: the value table for the
+// time charts, the ratio table for the ratio chart (the two differ only in
+// the screen they fill, so one chart needs only one of them).
+enum class Table { values, ratios };
+
+void present(const grapher::ChartData& chart, const grapher::ChartLayout& layout, Table table) {
     (void)grapher::chart_data_text(chart, layout);
     (void)grapher::worksheet_text(chart);
     channel::MemoryTransport transport(std::vector<std::string>(8, "ESC"));
     channel::Channel ch(transport);
     try {
-        grapher::show_value_table(ch, chart);
-        grapher::show_ratio_table(ch, chart);
+        if (table == Table::values) grapher::show_value_table(ch, chart);
+        else grapher::show_ratio_table(ch, chart);
     } catch (const channel::ChannelClosed&) {
     }
 }
@@ -30,7 +35,7 @@ void every_chart(const grapher::HistoryFile& history) {
         for (int area = 1; area <= 3; ++area)
             for (int product = 1; product <= products; ++product) {
                 grapher::compute_chart(recipe, history, area, product, chart);
-                if (area == 1) present(chart, grapher::ChartLayout{recipe.pairs, recipe.parameters});
+                if (area == 1) present(chart, grapher::ChartLayout{recipe.pairs, recipe.parameters}, Table::values);
             }
     }
 }
@@ -45,7 +50,7 @@ void ratio_chart(const grapher::HistoryFile& history, std::uint8_t choice) {
     ticks.market(1 + choice % 4) = true;
     ticks.product(1 + (choice / 4) % 2) = true;
     grapher::build_ratio_chart(ticks, blocks, history.window().n, chart);
-    present(chart, grapher::ChartLayout{});
+    present(chart, grapher::ChartLayout{}, Table::ratios);
 }
 
 }  // namespace

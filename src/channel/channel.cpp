@@ -109,16 +109,18 @@ void Channel::note_read(std::string_view line) {
 
 void Channel::send(std::string_view command) {
     await_replies_of(command);
-    std::string frame;
-    frame.reserve(command.size() + frame_prefix.size() + 1);
+    // Both buffers are the channel's own, reused: a run sends thousands of
+    // commands, and fresh strings for each cost more than the copying.
+    std::string& frame = frame_buffer_;
+    frame.clear();
     frame += frame_prefix;
     frame += command;
     // A suffix byte inside the text (from a name in a data file, say) would end
     // the frame early and let the rest pass for commands of its own.
     std::replace(frame.begin() + static_cast<std::ptrdiff_t>(frame_prefix.size()), frame.end(), frame_suffix, ' ');
     frame += frame_suffix;
-    std::string bytes;
-    bytes.reserve(frame.size() + 2 * (frame.size() / max_line + 2));
+    std::string& bytes = bytes_buffer_;
+    bytes.clear();
     if (!first_record_ && !line_ended_) bytes += "\r\n";
     first_record_ = false;
     line_ended_ = false;

@@ -132,6 +132,7 @@ private:
     bool first_read_ = false;                // of those, the first line is read
     bool first_record_ = true;
     bool line_ended_ = false;  // the last line end written still stands for the next one
+    std::string frame_buffer_, bytes_buffer_;  // send's working space
 };
 
 // finish() for a program stopping on an error: what was sent is still

@@ -1,6 +1,7 @@
 #include "shared/fixed_width.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,13 @@ std::string right_aligned_in(const std::string& text, int width) {
 }
 
 // Room for the longest finite double with 100 decimals.
+// The digits are printf's "%.*f" (both are exact); to_chars needs no
+// locale and no format parsing, and reports are mostly numbers.
 std::string printed(double value, int decimals) {
     char text[512];
-    std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 100), value);
-    return text;
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(decimals, 0, 100));
+    return std::string(text, r.ptr);
 }
 
 // The digits of |value| rounded half away from zero, with the point; nothing
