@@ -17,8 +17,10 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-void add_line(std::string& text, std::string_view line) {
-    text += line;
+// A line of its parts, appended in place (no joined copy of them first).
+template <typename... Parts>
+void add_line(std::string& text, const Parts&... parts) {
+    ((text += parts), ...);
     text += line_end;
 }
 
@@ -45,20 +47,20 @@ std::string one_line(std::string_view text) {
 std::string chart_data_text(const ChartData& chart, const ChartLayout& layout) {
     std::string text;
     add_line(text, "#LEGENDS");
-    for (int i = 1; i <= chart.s; ++i) add_line(text, "#" + digit(i) + " " + shared::left_aligned(chart.legend(i).view(), 9));
+    for (int i = 1; i <= chart.s; ++i) add_line(text, "#", digit(i), " ", shared::left_aligned(chart.legend(i).view(), 9));
     add_line(text, "#VALUES");
     if (layout.pairs.empty()) {
         for (int i = 1; i <= chart.s; ++i)
-            for (int t = 1; t <= chart.n; ++t) add_line(text, "#" + digit(i) + " " + real12(chart.value(i, t)));
+            for (int t = 1; t <= chart.n; ++t) add_line(text, "#", digit(i), " ", real12(chart.value(i, t)));
     } else {
         for (int t = 1; t <= chart.n; ++t)
             for (const SeriesPair& pair : layout.pairs)
-                add_line(text, "#1 " + real12(chart.value(pair.first, t)) + ";" + real12(chart.value(pair.second, t)));
+                add_line(text, "#1 ", real12(chart.value(pair.first, t)), ";", real12(chart.value(pair.second, t)));
     }
     add_line(text, "#LABELS");
-    for (int t = 1; t <= chart.n; ++t) add_line(text, "Q" + shared::fixed_int(t, 2));
+    for (int t = 1; t <= chart.n; ++t) add_line(text, "Q", shared::fixed_int(t, 2));
     add_line(text, "#PARAMETERS");
-    add_line(text, "TITLE=" + one_line(chart.title.view()));
+    add_line(text, "TITLE=", one_line(chart.title.view()));
     for (std::string_view parameter : layout.parameters) add_line(text, parameter);
     return text;
 }
@@ -175,15 +177,19 @@ std::string saved_name(const std::string& typed, const std::filesystem::path& fi
 
 std::string worksheet_text(const ChartData& chart) {
     std::string text;
-    add_line(text, "\"" + one_line(chart.title.view()) + "\"");
+    add_line(text, "\"", one_line(chart.title.view()), "\"");
     std::string header = "\"" + shared::right_aligned("Q", 12) + "\",\"";
     for (int i = 1; i <= chart.s; ++i) header += shared::right_aligned(chart.legend(i).view(), 12) + "\",\"";
     if (chart.s + 1 == 7) header += "\"";
     add_line(text, header);
     for (int t = 1; t <= chart.n; ++t) {
-        std::string line = real12(t) + ",";
-        for (int i = 1; i <= chart.s; ++i) line += real12(chart.value(i, t)) + ",";
-        add_line(text, line);
+        text += real12(t);
+        text += ',';
+        for (int i = 1; i <= chart.s; ++i) {
+            text += real12(chart.value(i, t));
+            text += ',';
+        }
+        text += line_end;
     }
     return text;
 }

@@ -26,18 +26,26 @@ std::size_t utf8_length(std::string_view text) {
 }
 
 void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool transparent_blanks) {
-    for (std::size_t i = 0; i < text.size(); ++col) {
-        std::size_t n = utf8_char_length(text, i);
-        std::string_view ch = text.substr(i, n);
+    if (row < 1 || row > screen_rows) return;
+    for (std::size_t i = 0; i < text.size() && col <= screen_cols; ++col) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            // ASCII, most of every screen: one byte, one cell.
+            ++i;
+            if (col < 1 || (transparent_blanks && b == ' ')) continue;
+            Cell& cell = cells_[row - 1][col - 1];
+            cell.glyph.assign_byte(b < 0x20 ? '?' : static_cast<char>(b));
+            cell.attr = attr;
+            continue;
+        }
+        // A broken byte never reaches the terminal.
+        const std::size_t n = utf8_char_length(text, i);
+        const char* ch = text.data() + i;
         i += n;
-        if (!on_screen(row, col)) continue;
-        if (transparent_blanks && ch == " ") continue;
-        // A control or broken byte never reaches the terminal.
+        if (col < 1) continue;
         Cell& cell = cells_[row - 1][col - 1];
-        if ((n == 1 && static_cast<unsigned char>(ch[0]) < 0x20) || (n == 1 && static_cast<unsigned char>(ch[0]) >= 0x80))
-            cell.glyph.assign("?");
-        else
-            cell.glyph.assign(ch);
+        if (n == 1) cell.glyph.assign_byte('?');
+        else cell.glyph.assign({ch, n});
         cell.attr = attr;
     }
 }

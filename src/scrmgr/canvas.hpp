@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,13 @@ public:
     // Longer text is cut to the 4 bytes of one character.
     void assign(std::string_view ch) {
         size_ = static_cast<unsigned char>(ch.size() < max_bytes ? ch.size() : max_bytes);
-        for (std::size_t i = 0; i < max_bytes; ++i) bytes_[i] = i < size_ ? ch[i] : '\0';
+        std::memcpy(bytes_, ch.data(), size_);
+        bytes_[size_] = '\0';
+    }
+    void assign_byte(char c) {
+        bytes_[0] = c;
+        bytes_[1] = '\0';
+        size_ = 1;
     }
     std::string_view view() const { return {bytes_, size_}; }
     operator std::string_view() const { return view(); }

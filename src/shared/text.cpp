@@ -23,12 +23,16 @@ std::string_view without_trailing_blanks(std::string_view text) {
 
 std::string right_aligned(std::string_view text, std::size_t width) {
     text = text.substr(0, std::min(width, text.size()));
-    return std::string(width - text.size(), ' ') + std::string(text);
+    std::string field(width - text.size(), ' ');
+    field += text;
+    return field;
 }
 
 std::string right_aligned_or_stars(std::string_view text, std::size_t width) {
     if (text.size() > width) return std::string(width, '*');
-    return std::string(width - text.size(), ' ') + std::string(text);
+    std::string field(width - text.size(), ' ');
+    field += text;
+    return field;
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {

@@ -12,12 +12,13 @@ constexpr std::string_view new_page = "\r\n\f\b \r";
 }  // namespace
 
 void PrintUnit::record(std::string_view record) {
-    std::string text(record.empty() ? std::string_view() : record.substr(1));
+    const std::string_view text = record.empty() ? std::string_view() : record.substr(1);
+    put_record(record.empty() ? ' ' : record[0], text);
     // Names and titles come from the data files: a control byte among them
     // would reach the printer (or a terminal showing the file) as a command.
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    put_record(record.empty() ? ' ' : record[0], text);
+    // (Changed where it landed, at the end of the report.)
+    for (auto c = bytes_.end() - static_cast<std::ptrdiff_t>(text.size()); c != bytes_.end(); ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
 }
 
 void PrintUnit::printer_codes(std::string_view codes) { put_record(' ', codes); }
