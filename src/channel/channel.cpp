@@ -117,7 +117,9 @@ void Channel::send(std::string_view command) {
     frame += command;
     // A suffix byte inside the text (from a name in a data file, say) would end
     // the frame early and let the rest pass for commands of its own.
-    std::replace(frame.begin() + static_cast<std::ptrdiff_t>(frame_prefix.size()), frame.end(), frame_suffix, ' ');
+    for (std::size_t at = frame.find(frame_suffix, frame_prefix.size()); at != std::string::npos;
+         at = frame.find(frame_suffix, at + 1))
+        frame[at] = ' ';
     frame += frame_suffix;
     std::string& bytes = bytes_buffer_;
     bytes.clear();

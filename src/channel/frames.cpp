@@ -1,5 +1,6 @@
 #include "channel/frames.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace channel {
@@ -11,16 +12,23 @@ void FrameDecoder::flush_outside(FrameSink& sink) {
 }
 
 void FrameDecoder::feed(std::string_view bytes, FrameSink& sink) {
-    for (char c : bytes) {
+    // What ends a command's run of text: the frame's end, or a line end
+    // (a long command continues on the next line).
+    static constexpr std::string_view command_stops{"\x01\r\n", 3};
+    static_assert(command_stops[0] == frame_suffix);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (in_frame_) {
-            if (c == frame_suffix) {
+            // The command's text up to its next stop, at once.
+            const std::size_t stop = std::min(bytes.find_first_of(command_stops, i), bytes.size());
+            command_.append(bytes.substr(i, stop - i));
+            i = stop;
+            if (i < bytes.size() && bytes[i] == frame_suffix) {
                 in_frame_ = false;
                 sink.command(std::exchange(command_, {}));
-            } else if (c != '\r' && c != '\n') {
-                command_ += c;
             }
             continue;
         }
+        const char c = bytes[i];
         if (prefix_seen_ > 0) {
             if (c == frame_prefix[prefix_seen_]) {
                 in_frame_ = ++prefix_seen_ == frame_prefix.size();

@@ -80,7 +80,10 @@ void Manager::draw_help_line(Canvas& canvas) const {
 }
 
 Canvas Manager::render() const {
-    Canvas canvas;
+    // A copy of a blank screen: one block copy, where blanking each of the
+    // 2000 cells on its own is what drawing a screen cost most.
+    static const Canvas blank;
+    Canvas canvas = blank;
     for (std::size_t i = 0; i < state_.layers.size(); ++i)
         draw_layer(canvas, state_.layers[i], i + 1 == state_.layers.size());
     draw_help_line(canvas);

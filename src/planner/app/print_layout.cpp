@@ -1,5 +1,7 @@
 #include "planner/app/print_layout.hpp"
 
+#include <array>
+
 #include "shared/fixed_width.hpp"
 
 namespace planner {
@@ -16,9 +18,15 @@ void PrintUnit::record(std::string_view record) {
     put_record(record.empty() ? ' ' : record[0], text);
     // Names and titles come from the data files: a control byte among them
     // would reach the printer (or a terminal showing the file) as a command.
-    // (Changed where it landed, at the end of the report.)
+    // (Changed where it landed, at the end of the report, through a table:
+    // no test a character.)
+    static constexpr auto printable = [] {
+        std::array<char, 256> table{};
+        for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+        return table;
+    }();
     for (auto c = bytes_.end() - static_cast<std::ptrdiff_t>(text.size()); c != bytes_.end(); ++c)
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
+        *c = printable[static_cast<unsigned char>(*c)];
 }
 
 void PrintUnit::printer_codes(std::string_view codes) { put_record(' ', codes); }
