@@ -40,10 +40,13 @@ constexpr const char* worksheets[] = {"SALES.WKS", "COST.WKS", "RATIO.WKS"};
     std::abort();
 }
 
+// By pointer: every line and field of every graph file passes here.
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
 }
 
 // A number field as the programs write them: a decimal number (digits,
