@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "calc_model.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
@@ -38,22 +39,11 @@ long peak_rss_kb() {
     return u.ru_maxrss;
 }
 
-void set_up_model(planner::PlannerData& m) {
-    m.files.decision_forms.assign("B:DECFOR.TXT");
-    m.files.future_transactions.assign("B:DECFOR.FUT");
-    m.files.other_forms.assign("B:DECFOR.OTH");
-    m.company.current_period = 6;
-    m.company.extra_currency_count = 1;
-    m.company.bond_term_periods = 8;
-    for (int i = 1; i <= 5; ++i)
-        for (int j = 1; j <= 5; ++j) m.company.exchange_rate(i, j) = static_cast<double>(i) / j;
-}
-
 void BM_CalculateGeneratedForms(benchmark::State& state) {
     const test_support::TempFolder folder('B');
     bench::write_forms(folder.path(), static_cast<int>(state.range(0)));
     static planner::PlannerData m;  // large: kept out of the stack
-    set_up_model(m);
+    bench::set_up_calc_model(m, 'B');
     const planner::Notices notices = planner::calculate_cash_flow(m);  // generated forms give no notice
     if (!notices.empty()) {
         const std::string why = "a notice was found: " + notices.front().line1;
@@ -77,7 +67,7 @@ void BM_CalculationAgainstFloor(benchmark::State& state) {
     bench::write_forms(folder.path(), records);
     const std::string path = (folder.path() / "DECFOR.TXT").string();
     static planner::PlannerData m;
-    set_up_model(m);
+    bench::set_up_calc_model(m, 'B');
     const int runs = std::max(3, 20000 / std::max(records, 1));
     std::vector<double> ratios;
     for (auto _ : state) {
@@ -98,11 +88,8 @@ void BM_GrowthTenTimesTheRecords(benchmark::State& state) {
     const test_support::TempFolder large('C');
     bench::write_forms(large.path(), records * 10);
     static planner::PlannerData m_small, m_large;
-    set_up_model(m_small);
-    set_up_model(m_large);
-    m_large.files.decision_forms.assign("C:DECFOR.TXT");
-    m_large.files.future_transactions.assign("C:DECFOR.FUT");
-    m_large.files.other_forms.assign("C:DECFOR.OTH");
+    bench::set_up_calc_model(m_small, 'B');
+    bench::set_up_calc_model(m_large, 'C');
     std::vector<double> ratios, floor_ratios;
     for (auto _ : state) {
         const auto pairs = bench::fastest_run_ratios(

@@ -74,7 +74,7 @@ bool TextRecordFile::refill() {
     return got > 0;
 }
 
-std::optional<std::string_view> TextRecordFile::next() {
+std::optional<std::string_view> TextRecordFile::next_in_general() {
     record_.clear();
     for (;;) {
         const char* start = buffer_.get() + begin_;

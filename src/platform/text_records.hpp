@@ -4,6 +4,11 @@
 // record starts is needed, and memory stays the same whatever the file's size.
 #pragma once
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,11 +35,45 @@ public:
     // the next call; nullopt at the end. A CR before the line end is dropped,
     // so CR LF and LF-only files read alike; a lone end-of-file mark (0x1A)
     // on the last line is not a record.
-    std::optional<std::string_view> next();
+    std::optional<std::string_view> next() {
+        // The common record, kept inline: full length, its CR LF after it,
+        // no line end inside, and all of it in the buffer.
+        const char* const start = buffer_.get() + begin_;
+        if (end_ - begin_ >= length_ + 2 && start[length_] == '\r' && start[length_ + 1] == '\n' &&
+            no_line_end(start, length_)) {
+            begin_ += length_ + 2;
+            return std::string_view(start, length_);
+        }
+        return next_in_general();
+    }
     // The name as the participant knows it ("A:DECFOR.TXT"), for messages.
     const std::string& display_name() const { return name_; }
 
 private:
+    // True when none of the n bytes at `p` is a line feed.
+    static bool no_line_end(const char* p, std::size_t n) {
+#ifdef __SSE2__
+        if (n >= 16) {
+            const __m128i lf = _mm_set1_epi8('\n');
+            __m128i seen = _mm_setzero_si128();
+            std::size_t i = 0;
+            for (; i + 64 <= n; i += 64) {  // four at a time: a record is read in few steps
+                const auto* q = reinterpret_cast<const __m128i*>(p + i);
+                seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), lf),
+                                                                    _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), lf)),
+                                                       _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), lf),
+                                                                    _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), lf))));
+            }
+            for (; i + 16 <= n; i += 16)
+                seen = _mm_or_si128(seen, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+            if (i < n)  // the last 16 bytes, overlapping what was seen
+                seen = _mm_or_si128(seen, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), lf));
+            return _mm_movemask_epi8(seen) == 0;
+        }
+#endif
+        return std::memchr(p, '\n', n) == nullptr;
+    }
+    std::optional<std::string_view> next_in_general();
     TextRecordFile(int fd, std::string name, std::size_t record_length);
     bool refill();
     int fd_ = -1;

@@ -126,10 +126,14 @@ std::optional<int> whole_number(double value) {
 
 double FormReader::any_number(int first, int last, int decimals) {
     double value = 0;
-    if (short_field(first, last) &&
-        field_detail::read_short_number(field_detail::trailing_blanks_to_front(field_word(first, last)), decimals,
-                                        true, value))
-        return value;
+    if (short_field(first, last)) {
+        // Blanks are ignored wherever they stand: a field written from the
+        // left reads as the same field written from the right.
+        const std::uint64_t w = field_detail::trailing_blanks_to_front(field_word(first, last));
+        if (field_detail::read_plain_number(w, decimals, true, value) ||
+            field_detail::read_short_number(w, decimals, true, value))
+            return value;
+    }
     if (read_fixed_number(field(first, last), decimals, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a number");
     return 0.0;
@@ -137,10 +141,11 @@ double FormReader::any_number(int first, int last, int decimals) {
 
 double FormReader::any_integer(int first, int last) {
     double value = 0;
-    if (short_field(first, last) &&
-        field_detail::read_short_number(field_detail::trailing_blanks_to_front(field_word(first, last)), 0, false,
-                                        value))
-        return value;
+    if (short_field(first, last)) {
+        const std::uint64_t w = field_detail::trailing_blanks_to_front(field_word(first, last));
+        if (field_detail::read_plain_number(w, 0, false, value) || field_detail::read_short_number(w, 0, false, value))
+            return value;
+    }
     const std::string_view text = field(first, last);
     if (text.find('.') == std::string_view::npos && read_fixed_number(text, 0, value)) return value;
     fail(positions(first, last) + " \"" + std::string(field(first, last)) + "\" is not a whole number");

@@ -65,6 +65,41 @@ constexpr std::uint64_t zero_bytes(std::uint64_t x) {
     return true;
 }
 
+// The commonest shape of all, read with fewer steps: blanks only in front,
+// then digits, with no point or (when `point_allowed`) the point where
+// `decimals` puts it and digits after it. `w` as for read_short_number; the value is the same
+// as read_short_number's. False for any other shape.
+[[gnu::always_inline]] inline bool read_plain_number(std::uint64_t w, int decimals, bool point_allowed,
+                                                     double& value) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    if (decimals < 0 || decimals > 7) return false;
+    std::uint64_t fraction = 0;  // the bytes after the point, which must all be digits
+    if (point_allowed && decimals > 0) {
+        const int p = 8 * (7 - decimals);  // the point's byte, bits from the lowest
+        if (((w >> p) & 0xFF) == '.') {
+            // Out with the point: the bytes below it move up one, a blank in front.
+            const std::uint64_t below = (std::uint64_t{1} << p) - 1;
+            fraction = ~below << 8;
+            w = ((w & below) << 8) | (w & fraction) | 0x20;
+        }
+    }
+    const std::uint64_t x = w ^ (0x30 * ones);  // digits to their values
+    // 0x80 in each byte that is not a digit (x of 10 or more); exact, for no
+    // sum carries into the next byte.
+    const std::uint64_t not_digits = ((((x & (0x7F * ones)) + 0x76 * ones) | x) & (0x80 * ones));
+    const std::uint64_t front = (not_digits >> 7) * 0xFF;
+    if ((front & (front + 1)) != 0) return false;          // something after a digit that is not one
+    if ((front & fraction) != 0) return false;             // blanks after the point: fewer decimals
+    if ((w & front) != ((0x20 * ones) & front)) return false;  // in front, only blanks
+    std::uint64_t v = x & ~front;                          // eight digits, blanks as zeros
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = static_cast<double>(static_cast<std::uint32_t>(v)) / short_powers_of_ten[decimals];
+    return true;
+}
+
 // `w` with blanks in place of its 8 - n lowest bytes.
 [[gnu::always_inline]] inline std::uint64_t blanks_below(std::uint64_t w, std::size_t n) {
     if (n >= 8) return w;
@@ -112,14 +147,14 @@ public:
     [[gnu::always_inline]] double number(int first, int last, int decimals = 0) {  // Fw.d
         double value;
         if (first == last && one_digit(first, decimals, value)) return value;
-        if (short_field(first, last) && field_detail::read_short_number(field_word(first, last), decimals, true, value))
+        if (short_field(first, last) && field_detail::read_plain_number(field_word(first, last), decimals, true, value))
             return value;
         return any_number(first, last, decimals);
     }
     [[gnu::always_inline]] double integer(int first, int last) {  // Iw
         double value;
         if (first == last && one_digit(first, 0, value)) return value;
-        if (short_field(first, last) && field_detail::read_short_number(field_word(first, last), 0, false, value))
+        if (short_field(first, last) && field_detail::read_plain_number(field_word(first, last), 0, false, value))
             return value;
         return any_integer(first, last);
     }
@@ -194,8 +229,8 @@ private:
     [[gnu::noinline]] int not_an_area(double value);
     [[gnu::noinline]] int not_a_currency(double value);
     [[gnu::noinline]] int not_a_foreign_currency(int area, int currency);
-    double any_number(int first, int last, int decimals);
-    double any_integer(int first, int last);
+    [[gnu::noinline]] double any_number(int first, int last, int decimals);
+    [[gnu::noinline]] double any_integer(int first, int last);
     std::string_view file_;
     int record_;
     std::string_view text_;

@@ -85,8 +85,13 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
     const std::string_view any = " 0123456789.+-x";
     for (int i = 0; i < 200000; ++i) {
         const int width = 1 + static_cast<int>(rng() % 10);
+        const int decimals = static_cast<int>(rng() % 5);
         std::string field;
-        if (rng() % 2 == 0) {  // the common shape: blanks, digits, perhaps a point
+        const unsigned shape = rng() % 3;
+        if (shape == 2 && decimals < width) {  // the point where the decimals put it, blanks and digits about it
+            for (int k = 0; k < width; ++k) field += " 0123456789"[rng() % 11];
+            field[static_cast<std::size_t>(width - 1 - decimals)] = '.';
+        } else if (shape == 1) {  // the common shape: blanks, digits, perhaps a point
             const int blanks = static_cast<int>(rng() % static_cast<unsigned>(width + 1));
             field.assign(static_cast<std::size_t>(blanks), ' ');
             while (static_cast<int>(field.size()) < width) field += static_cast<char>('0' + rng() % 10);
@@ -95,7 +100,6 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
         } else {
             for (int k = 0; k < width; ++k) field += any[rng() % any.size()];
         }
-        const int decimals = static_cast<int>(rng() % 5);
         SCOPED_TRACE("\"" + field + "\" decimals " + std::to_string(decimals));
         const auto as_number = decimal_reading(field, decimals, true);
         const auto as_integer = decimal_reading(field, 0, false);
