@@ -2,6 +2,10 @@
 // time, with one buffer of fixed size: the forms files are read once from
 // the first record to the last, so neither positioning nor an index of
 // record starts is needed, and memory stays the same whatever the file's size.
+// A large file is read ahead by a second thread, into one half of the same
+// buffer while the records of the other half are taken: the time of copying
+// a file that no longer fits the processor's caches then overlaps the time
+// of using its records.
 #pragma once
 
 #ifdef __SSE2__
@@ -38,7 +42,7 @@ public:
     std::optional<std::string_view> next() {
         // The common record, kept inline: full length, its CR LF after it,
         // no line end inside, and all of it in the buffer.
-        const char* const start = buffer_.get() + begin_;
+        const char* const start = chunk_ + begin_;
         if (end_ - begin_ >= length_ + 2 && start[length_] == '\r' && start[length_ + 1] == '\n' &&
             no_line_end(start, length_)) {
             begin_ += length_ + 2;
@@ -76,11 +80,15 @@ private:
     std::optional<std::string_view> next_in_general();
     TextRecordFile(int fd, std::string name, std::size_t record_length);
     bool refill();
+    class ReadAhead;
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
-    std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+    char* chunk_;            // the bytes read last: buffer_, or one half of it once reading ahead
+    std::size_t begin_ = 0;  // unread bytes are chunk_[begin_, end_)
     std::size_t end_ = 0;
     bool at_eof_ = false;
+    int full_reads_ = 0;  // reads that filled the buffer, before reading ahead
+    std::unique_ptr<ReadAhead> ahead_;
     std::string record_;
     std::size_t length_;
     std::string name_;

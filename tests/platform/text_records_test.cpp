@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "test_support/temp_folder.hpp"
@@ -74,6 +76,34 @@ TEST_F(TextRecords, LinesLongerThanTheBufferAreCutAndTheNextLineFollows) {
     EXPECT_EQ(file.next(), "ccccc");
     EXPECT_EQ(file.next(), "xy   ");
     EXPECT_EQ(file.next(), std::nullopt);
+}
+
+// A file of some megabytes is read ahead by a second thread, each part by
+// whichever thread gets to it first: every record comes out as from a small
+// file, in order, whatever the lines' lengths and ends, and a file left
+// half read is let go at once.
+TEST_F(TextRecords, LargeFilesReadAsSmallOnesWhicheverThreadReadsAhead) {
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 30000; ++i) {
+        std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i * 7919 % 90), 'a' + i % 26);
+        if (i % 7000 == 6999) line += std::string(70000, 'z');  // longer than the buffer
+        bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+        line.resize(50, ' ');
+        expected.push_back(line);
+    }
+    ASSERT_GT(bytes.size(), 1u << 20);
+    TempFolder::write("LARGE.TXT", bytes);
+    for (int run = 0; run < 5; ++run) {
+        TextRecordFile file("LARGE.TXT", 50);
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(file.next(), expected[i]) << "record " << i;
+        EXPECT_EQ(file.next(), std::nullopt);
+        EXPECT_EQ(file.next(), std::nullopt);
+    }
+    for (std::size_t stop : {std::size_t{5000}, std::size_t{20000}}) {
+        TextRecordFile file("LARGE.TXT", 50);
+        for (std::size_t i = 0; i < stop; ++i) ASSERT_EQ(file.next(), expected[i]) << "record " << i;
+    }
 }
 
 TEST_F(TextRecords, MissingUnusableOrFolderIsAFileErrorNamingIt) {
