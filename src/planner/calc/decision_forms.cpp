@@ -63,10 +63,9 @@ std::optional<int> read_header(PlannerData& m, const std::string& file, std::str
 
 const Notice missing_forms{"No decision forms were found. Process is meaningless.", "Use DECPAD first."};
 
-}  // namespace
-
-void book_decision_form(PlannerData& model, std::string_view file_name, int record_number,
-                        std::string_view record) {
+// Inside the loading loop too, where it runs once a record.
+[[gnu::always_inline]] inline void book_form(PlannerData& model, std::string_view file_name, int record_number,
+                                             std::string_view record) {
     const std::string_view code = record.size() >= 3 ? record.substr(1, 2) : std::string_view{};
     const Booking book = booking_of(code);
     if (book == nullptr) return;
@@ -75,11 +74,18 @@ void book_decision_form(PlannerData& model, std::string_view file_name, int reco
     if (f.had_problem()) model.calc.skipped.note(f.describe());
 }
 
+}  // namespace
+
+void book_decision_form(PlannerData& model, std::string_view file_name, int record_number,
+                        std::string_view record) {
+    book_form(model, file_name, record_number, record);
+}
+
 void load_decision_forms(PlannerData& model, Notices& notices) {
     load_forms_records(
         model.files.decision_forms.view(), decision_form_length, missing_forms, notices, model.calc.skipped,
         [&](const std::string& shown, std::string_view header) { return read_header(model, shown, header); },
-        [&](const std::string& shown, int r, std::string_view record) { book_decision_form(model, shown, r, record); });
+        [&](const std::string& shown, int r, std::string_view record) { book_form(model, shown, r, record); });
 }
 
 }  // namespace planner
