@@ -408,6 +408,8 @@ void ClassServer::accept() {
             std::make_shared<ClassConnection<TlsStream>>(*this, std::move(socket), *tls_)->start();
         else
             std::make_shared<ClassConnection<beast::tcp_stream>>(*this, std::move(socket))->start();
+    }, [this](const beast::error_code& ec) {
+        log_.line("cannot take connections: " + ec.message() + "; they wait until it can");
     });
 }
 

@@ -9,6 +9,7 @@
 #include "scrmgr/http_answers.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -68,22 +69,60 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
 };
 
+// How long the listener rests after a failed accept. A process out of file
+// descriptors fails every accept at once; trying again at once would spin
+// the network thread and starve the connections it already serves, while
+// the waiting clients are safe in the kernel's backlog.
+inline constexpr std::chrono::milliseconds accept_rest{100};
+
+namespace detail {
+
+template <typename Start, typename Refused>
+struct Acceptor {
+    Acceptor(boost::asio::ip::tcp::acceptor& a, Start s, Refused r)
+        : acceptor(a), start(std::move(s)), refused(std::move(r)), rest(a.get_executor()) {}
+    boost::asio::ip::tcp::acceptor& acceptor;
+    Start start;
+    Refused refused;
+    boost::asio::steady_timer rest;
+    bool failing = false;  // since the last accept that worked
+};
+
+template <typename State>
+void accept_next(std::shared_ptr<State> state) {
+    state->acceptor.async_accept([state](boost::beast::error_code ec, boost::asio::ip::tcp::socket socket) mutable {
+        if (!ec) {
+            state->failing = false;
+            boost::beast::error_code ignored;
+            socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+            state->start(std::move(socket));
+            return accept_next(std::move(state));
+        }
+        if (!state->acceptor.is_open()) return;
+        if (!state->failing) state->refused(ec);  // once per run of failures
+        state->failing = true;
+        state->rest.expires_after(accept_rest);
+        state->rest.async_wait([state](boost::beast::error_code) mutable {
+            if (state->acceptor.is_open()) accept_next(std::move(state));
+        });
+    });
+}
+
+}  // namespace detail
+
 // Takes connections until `acceptor` is closed and hands each to `start`.
 // Screen updates are small and come in quick pairs: each connection sends
 // at once, never holding one back for the acknowledgement of the one before.
+// After a failed accept it rests a moment before the next; `refused(ec)` hears
+// of the first failure of each run of them.
+template <typename Start, typename Refused>
+void accept_connections(boost::asio::ip::tcp::acceptor& acceptor, Start start, Refused refused) {
+    detail::accept_next(std::make_shared<detail::Acceptor<Start, Refused>>(acceptor, std::move(start), std::move(refused)));
+}
+
 template <typename Start>
 void accept_connections(boost::asio::ip::tcp::acceptor& acceptor, Start start) {
-    acceptor.async_accept([&acceptor, start = std::move(start)](boost::beast::error_code ec,
-                                                                 boost::asio::ip::tcp::socket socket) mutable {
-        if (ec) {
-            if (!acceptor.is_open()) return;
-        } else {
-            boost::beast::error_code ignored;
-            socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-            start(std::move(socket));
-        }
-        accept_connections(acceptor, std::move(start));
-    });
+    accept_connections(acceptor, std::move(start), [](const boost::beast::error_code&) {});
 }
 
 }  // namespace scrmgr

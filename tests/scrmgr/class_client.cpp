@@ -34,8 +34,15 @@ std::string class_file_text(const std::vector<TeamEntry>& teams, int session_min
 
 // ---------------------------------------------------------- ServerProcess
 
-ServerProcess::ServerProcess(const std::string& scrmgr, const std::filesystem::path& class_file) {
-    std::optional<platform::PipedChild> child = platform::start_on_pipes(scrmgr, {"--serve", class_file.string()}, {}, true);
+ServerProcess::ServerProcess(const std::string& scrmgr, const std::filesystem::path& class_file, int descriptor_limit) {
+    std::vector<std::string> args = {"--serve", class_file.string()};
+    std::string program = scrmgr;
+    if (descriptor_limit > 0) {
+        // The shell lowers the limit and becomes the server: the same process.
+        args.insert(args.begin(), {"-c", "ulimit -n " + std::to_string(descriptor_limit) + R"( && exec "$0" "$@")", scrmgr});
+        program = "/bin/sh";
+    }
+    std::optional<platform::PipedChild> child = platform::start_on_pipes(program, args, {}, true);
     if (!child) throw std::runtime_error("cannot start " + scrmgr);
     pid_ = child->pid;
     ::close(child->to_child);

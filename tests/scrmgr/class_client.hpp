@@ -38,10 +38,11 @@ struct Reply {
     std::string location, set_cookie, body;
 };
 
-// `scrmgr --serve CLASS_FILE`, its log read as it comes.
+// `scrmgr --serve CLASS_FILE`, its log read as it comes; with a
+// `descriptor_limit`, it may open no more files and sockets than that.
 class ServerProcess {
 public:
-    ServerProcess(const std::string& scrmgr, const std::filesystem::path& class_file);
+    ServerProcess(const std::string& scrmgr, const std::filesystem::path& class_file, int descriptor_limit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sstream>
+#include <thread>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -177,6 +179,53 @@ TEST(ClassFaults, IdleConnectionsTimeOutWithoutHoldingUpATeam) {
     team_still_works(f, 0);
     EXPECT_LT(Clock::now() - opened, 25s) << "the team waited for the idle connections";
     for (auto& c : idle) EXPECT_TRUE(c->read_to_close(90s)) << "an idle connection was kept open";
+    team_still_works(f, 0);
+}
+
+// The processor time `pid` has used so far (user and system), from /proc.
+std::chrono::duration<double> cpu_time_of(pid_t pid) {
+    const std::string stat = test_support::TempFolder::read("/proc/" + std::to_string(pid) + "/stat");
+    // After the name in parentheses (which may hold anything): state is
+    // field 3, utime and stime fields 14 and 15.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string skip;
+    for (int field = 3; field < 14; ++field) rest >> skip;
+    double utime = 0, stime = 0;
+    rest >> utime >> stime;
+    return std::chrono::duration<double>((utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+}
+
+// Whether every descriptor number below `limit` is in use in `pid` (one
+// inherited from above the limit does not count).
+bool descriptors_all_used(pid_t pid, int limit) {
+    int used = 0;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        if (std::stoi(fd.path().filename().string()) < limit) ++used;
+    return used == limit;
+}
+
+TEST(ClassFaults, AServerOutOfDescriptorsRestsBetweenAcceptsAndServesOnceTheyAreFree) {
+    constexpr int limit = 64;
+    LoadFixture f(1, limit);
+    const pid_t pid = f.server().pid();
+    // More connections than it can take: the rest wait in the backlog.
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < limit + 40; ++i) flood.push_back(std::make_unique<RawConnection>(f.server().port()));
+    const Clock::time_point full_by = Clock::now() + 30s;
+    while (!descriptors_all_used(pid, limit) && Clock::now() < full_by) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(descriptors_all_used(pid, limit)) << f.server().log();
+
+    const auto cpu_before = cpu_time_of(pid);
+    const Clock::time_point held_from = Clock::now();
+    std::this_thread::sleep_for(1s);
+    const double share = (cpu_time_of(pid) - cpu_before) / std::chrono::duration<double>(Clock::now() - held_from);
+    EXPECT_LT(share, 0.3) << "the server spins while it cannot accept";
+    const std::string log = f.server().log();
+    const std::string refusal = "cannot take connections: Too many open files";
+    EXPECT_NE(log.find(refusal), std::string::npos) << log;
+    EXPECT_EQ(log.find(refusal), log.rfind(refusal)) << "one line per run of failures:\n" << log;
+
+    flood.clear();
     team_still_works(f, 0);
 }
 

@@ -32,8 +32,8 @@ std::string double_bytes(double value) {
 
 }  // namespace
 
-LoadFixture::LoadFixture(std::size_t teams)
-    : teams_(teams), dir_(TempFolder::Enter::no), root_(dir_.path()) {
+LoadFixture::LoadFixture(std::size_t teams, int descriptor_limit)
+    : teams_(teams), descriptor_limit_(descriptor_limit), dir_(TempFolder::Enter::no), root_(dir_.path()) {
     const std::string sample_company = test_support::sample_file("COMPANY.DAT");
     const std::string sample_estimates = test_support::sample_file("COMPANY.EST");
     for (std::size_t t = 0; t < teams_; ++t)
@@ -62,7 +62,7 @@ LoadFixture::~LoadFixture() {
 
 void LoadFixture::restart_server() {
     server_.reset();
-    server_ = std::make_unique<class_client::ServerProcess>(SCRMGR, root_ / "class.toml");
+    server_ = std::make_unique<class_client::ServerProcess>(SCRMGR, root_ / "class.toml", descriptor_limit_);
 }
 
 std::string LoadFixture::name(std::size_t team) const {

@@ -15,7 +15,8 @@
 
 class LoadFixture {
 public:
-    explicit LoadFixture(std::size_t teams);
+    // `descriptor_limit`: the server's, when not 0 (see ServerProcess).
+    explicit LoadFixture(std::size_t teams, int descriptor_limit = 0);
     ~LoadFixture();
     LoadFixture(const LoadFixture&) = delete;
     LoadFixture& operator=(const LoadFixture&) = delete;
@@ -41,6 +42,7 @@ public:
 
 private:
     std::size_t teams_;
+    int descriptor_limit_;
     test_support::TempFolder dir_;
     std::filesystem::path root_;
     std::unique_ptr<class_client::ServerProcess> server_;
