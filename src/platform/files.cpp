@@ -70,16 +70,33 @@ std::string inside(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The names in `folder` that match `name` ignoring case. The folder is
+// read straight from its descriptor: a missing file is looked for on every
+// calculation, and the status opendir asks for first would be one more
+// system call each time.
+std::vector<std::string> names_matching(const std::string& folder, const std::string& name) {
+    std::vector<std::string> matches;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return matches;
+    alignas(dirent64) char entries[16384];
+    ssize_t n;
+    while ((n = ::getdents64(fd, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            if (entry->d_reclen == 0) break;  // never from the kernel; no endless loop if it were
+            if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+    ::close(fd);
+    return matches;
+}
+
 // The entry of `folder` whose name matches `name` ignoring case, when `name`
 // itself is not there: the upper-case spelling wins, then the first in
 // order, so the choice never depends on the order of the directory.
 std::optional<FoundEntry> find_other_spelling(const std::string& folder, const std::string& name) {
-    std::vector<std::string> matches;
-    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (same_ignoring_case(entry->d_name, name)) matches.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
+    std::vector<std::string> matches = names_matching(folder, name);
     if (matches.empty()) return std::nullopt;
     const std::string up = upper(name);
     std::string found;

@@ -16,23 +16,33 @@ namespace {
 
 using Booking = void (*)(PlannerData&, FormReader&);
 
+// The bookings of the own form codes, by code: one look-up and no branch
+// on the letter, for it is made for every record.
+struct BookingTable {
+    static constexpr std::size_t numbers = 9;  // "1" to "9"
+    Booking by_code[26 * numbers] = {};
+    constexpr BookingTable() {
+        using namespace form_rules;
+        const Booking area[] = {book_a1, book_a2, book_a3};
+        const Booking between[] = {book_w1, book_w2, book_w3};
+        const Booking home[] = {book_h1, book_h2, book_h3, book_h4, book_h5, book_h6, book_h7};
+        const Booking loan[] = {book_l1, book_l2};
+        for (std::size_t n = 0; n < std::size(area); ++n) by_code[('A' - 'A') * numbers + n] = area[n];
+        for (std::size_t n = 0; n < std::size(between); ++n) by_code[('W' - 'A') * numbers + n] = between[n];
+        for (std::size_t n = 0; n < std::size(home); ++n) by_code[('H' - 'A') * numbers + n] = home[n];
+        for (std::size_t n = 0; n < std::size(loan); ++n) by_code[('L' - 'A') * numbers + n] = loan[n];
+    }
+};
+constexpr BookingTable booking_table;
+
 // The booking of a form code ("A1" ... "L2"), or nullptr for a code that is
 // not an own form.
 Booking booking_of(std::string_view code) {
-    using namespace form_rules;
-    static constexpr Booking area[] = {book_a1, book_a2, book_a3};
-    static constexpr Booking between[] = {book_w1, book_w2, book_w3};
-    static constexpr Booking home[] = {book_h1, book_h2, book_h3, book_h4, book_h5, book_h6, book_h7};
-    static constexpr Booking loan[] = {book_l1, book_l2};
     if (code.size() != 2) return nullptr;
-    const auto n = static_cast<std::size_t>(static_cast<unsigned char>(code[1]) - '1');
-    switch (code[0]) {
-        case 'A': return n < std::size(area) ? area[n] : nullptr;
-        case 'W': return n < std::size(between) ? between[n] : nullptr;
-        case 'H': return n < std::size(home) ? home[n] : nullptr;
-        case 'L': return n < std::size(loan) ? loan[n] : nullptr;
-        default: return nullptr;
-    }
+    const auto letter = static_cast<std::size_t>(static_cast<unsigned char>(code[0]) - 'A');
+    const auto number = static_cast<std::size_t>(static_cast<unsigned char>(code[1]) - '1');
+    if (letter >= 26 || number >= BookingTable::numbers) return nullptr;
+    return booking_table.by_code[letter * BookingTable::numbers + number];
 }
 
 // Header (3I10, 16I3). The last record number, or nullopt when the header
