@@ -37,6 +37,16 @@ TEST_F(FilesTest, UpperCaseSpellingWinsWhenSeveralMatch) {
     EXPECT_EQ(platform::resolve_dos_name("company.DAT"), fs::path("COMPANY.DAT"));
 }
 
+// More entries than one read of the folder returns: every spelling is seen.
+TEST_F(FilesTest, OtherSpellingIsFoundInALargeFolder) {
+    TempFolder::write("decfor.oth", "x");  // first made: listed last where the newest come first
+    for (int i = 0; i < 1500; ++i) TempFolder::write("filler-with-a-long-name-" + std::to_string(i) + ".txt", "");
+    EXPECT_EQ(platform::resolve_dos_name("DECFOR.OTH"), fs::path("decfor.oth"));
+    const int fd = platform::open_existing_regular_file("DECFOR.OTH");
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+}
+
 TEST_F(FilesTest, DriveLetterGoesThroughTheDriveMap) {
     fs::create_directory("floppy");
     TempFolder::write("floppy/Company.Dat", "x");
