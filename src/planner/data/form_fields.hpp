@@ -100,6 +100,16 @@ constexpr std::uint64_t zero_bytes(std::uint64_t x) {
     return true;
 }
 
+// A field written from the left with one blank after it ("   5.00 " in
+// F8.2), the commonest shape otherwise: blanks are ignored wherever they
+// stand, so it reads as the same field with that blank in front. Tried
+// where the field is read, with the word already taken: the general reader
+// would cost several times as much.
+[[gnu::always_inline]] inline bool read_plain_number_one_blank_after(std::uint64_t w, int decimals, bool point_allowed,
+                                                                     double& value) {
+    return (w >> 56) == ' ' && read_plain_number((w << 8) | ' ', decimals, point_allowed, value);
+}
+
 // `w` with blanks in place of its 8 - n lowest bytes.
 [[gnu::always_inline]] inline std::uint64_t blanks_below(std::uint64_t w, std::size_t n) {
     if (n >= 8) return w;
@@ -147,15 +157,23 @@ public:
     [[gnu::always_inline]] double number(int first, int last, int decimals = 0) {  // Fw.d
         double value;
         if (first == last && one_digit(first, decimals, value)) return value;
-        if (short_field(first, last) && field_detail::read_plain_number(field_word(first, last), decimals, true, value))
-            return value;
+        if (short_field(first, last)) {
+            const std::uint64_t w = field_word(first, last);
+            if (field_detail::read_plain_number(w, decimals, true, value) ||
+                field_detail::read_plain_number_one_blank_after(w, decimals, true, value))
+                return value;
+        }
         return any_number(first, last, decimals);
     }
     [[gnu::always_inline]] double integer(int first, int last) {  // Iw
         double value;
         if (first == last && one_digit(first, 0, value)) return value;
-        if (short_field(first, last) && field_detail::read_plain_number(field_word(first, last), 0, false, value))
-            return value;
+        if (short_field(first, last)) {
+            const std::uint64_t w = field_word(first, last);
+            if (field_detail::read_plain_number(w, 0, false, value) ||
+                field_detail::read_plain_number_one_blank_after(w, 0, false, value))
+                return value;
+        }
         return any_integer(first, last);
     }
     char letter(int pos) const {  // A1; blank past the end

@@ -87,10 +87,14 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
         const int width = 1 + static_cast<int>(rng() % 10);
         const int decimals = static_cast<int>(rng() % 5);
         std::string field;
-        const unsigned shape = rng() % 3;
+        const unsigned shape = rng() % 4;
         if (shape == 2 && decimals < width) {  // the point where the decimals put it, blanks and digits about it
             for (int k = 0; k < width; ++k) field += " 0123456789"[rng() % 11];
             field[static_cast<std::size_t>(width - 1 - decimals)] = '.';
+        } else if (shape == 3 && decimals < width - 1) {  // the same written one place to the left, a blank after it
+            for (int k = 0; k < width - 1; ++k) field += " 0123456789"[rng() % 11];
+            if (rng() % 4 != 0) field[static_cast<std::size_t>(width - 2 - decimals)] = '.';
+            field += ' ';
         } else if (shape == 1) {  // the common shape: blanks, digits, perhaps a point
             const int blanks = static_cast<int>(rng() % static_cast<unsigned>(width + 1));
             field.assign(static_cast<std::size_t>(blanks), ' ');
