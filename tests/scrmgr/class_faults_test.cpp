@@ -204,7 +204,18 @@ bool descriptors_all_used(pid_t pid, int limit) {
     return used == limit;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_sanitizers = true;
+#elif defined(__has_feature)
+constexpr bool under_sanitizers = __has_feature(address_sanitizer);
+#else
+constexpr bool under_sanitizers = false;
+#endif
+
 TEST(ClassFaults, AServerOutOfDescriptorsRestsBetweenAcceptsAndServesOnceTheyAreFree) {
+    // Their checks of an object's type open a pipe to probe memory: in a
+    // process with no descriptor left they report a fault that is not there.
+    if (under_sanitizers) GTEST_SKIP() << "the sanitizers need free descriptors of their own";
     constexpr int limit = 64;
     LoadFixture f(1, limit);
     const pid_t pid = f.server().pid();
