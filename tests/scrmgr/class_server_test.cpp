@@ -530,6 +530,21 @@ bool folder_held(const std::filesystem::path& folder) {
     return false;
 }
 
+// Whether the folder can be locked within ten seconds: right after a
+// program ends, the server's summary of the team's figures may hold it for
+// a moment.
+bool folder_free_soon(const std::filesystem::path& folder) {
+    for (int tries = 0; tries < 200; ++tries) {
+        try {
+            const platform::FolderLock lock(folder, "test");
+            return true;
+        } catch (const platform::FolderBusy&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return false;
+}
+
 // What the planner's own summary tool says of a folder's final cash.
 std::vector<std::string> tool_final_cash(const std::filesystem::path& folder) {
     std::optional<platform::PipedChild> child = platform::start_on_pipes(CASHPLAN, {"--summary", "--json", folder.string()}, {});
@@ -577,7 +592,7 @@ TEST(ClassServer, TheInstructorSeesTheTeamsAndEndsAStuckSession) {
     EXPECT_TRUE(tab.wait_for("ended"));
     const std::string ended = team_row(s, admin, "red", [](const std::string& row) { return has(row, "no program"); });
     EXPECT_TRUE(has(ended, "no program")) << ended;
-    EXPECT_NO_THROW(platform::FolderLock(s.folder("red"), "test"));
+    EXPECT_TRUE(folder_free_soon(s.folder("red"))) << "the folder is still held after the planner ended";
     EXPECT_EQ(*scrmgr::read_file((s.folder("red") / "COMPANY.DAT").string()), company_before);
     // Its figures are taken now that the folder is free.
     const std::string figures = team_row(s, admin, "red", [](const std::string& row) { return has(row, "as of"); });
