@@ -383,7 +383,7 @@ std::vector<std::string> Manager::field_input(std::string_view command, KeySourc
             else if (key.is(right) && caret_pos < edit_buffer_.size()) ++caret_pos;
             else if (key.is(home)) caret_pos = 0;
             else if (key.is(end)) caret_pos = edit_buffer_.size();
-            else if (ends_field_input(key)) letter = "A";
+            else if (ends_field_input(key)) letter.push_back('A');
             if (touched_) state_.values[{name, index}] = edit_buffer_;
             if (letter.empty()) continue;
         }

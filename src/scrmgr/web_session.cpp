@@ -640,13 +640,19 @@ void WebSession::wait_for_pages_to_flush(std::chrono::milliseconds limit) {
 
 std::string ending_text(const std::string& program, int status) {
     std::string name = std::filesystem::path(program).filename().string();
-    const std::string who = name == "cashplan" ? "The planner" : name;
+    // Only the planner keeps its data for the save at the end; the chart
+    // program writes each worksheet when it is made, so how it ended says
+    // nothing about what was saved.
+    const bool saves_at_the_end = name == "cashplan";
+    const std::string who = saves_at_the_end ? "The planner" : name;
+    const std::string saved = saves_at_the_end ? "; your data was saved." : ".";
+    const std::string lost = saves_at_the_end ? "; nothing was saved." : ".";
     switch (status) {
-    case 0: return who + " has ended; your data was saved.";
+    case 0: return who + " has ended" + saved;
     case 2: return who + " stopped: a data file is missing, too short or cannot be written; see the message below.";
-    case 3: return who + " stopped because its screen went away; nothing was saved.";
+    case 3: return who + " stopped because its screen went away" + lost;
     default:
-        if (status > 128) return who + " was stopped by signal " + std::to_string(status - 128) + "; nothing was saved.";
+        if (status > 128) return who + " was stopped by signal " + std::to_string(status - 128) + lost;
         return who + " stopped with an internal error (exit status " + std::to_string(status) + ").";
     }
 }

@@ -1,6 +1,7 @@
 // What the page receives of the canvas, and which requests reach what.
 #include "scrmgr/page_frames.hpp"
 #include "scrmgr/web_server.hpp"
+#include "scrmgr/web_session.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -138,3 +139,22 @@ TEST(WebListen, AddressAndPort) {
 
 }  // namespace
 }  // namespace scrmgr
+
+// The last page tells what became of the data: the planner saves at its
+// end, the chart program has written each worksheet as it made it.
+TEST(WebSessionEnding, SaysSavedOnlyForTheProgramThatSavesAtItsEnd) {
+    struct Case {
+        const char* program;
+        int status;
+        const char* text;
+    } const cases[] = {
+        {"/usr/bin/cashplan", 0, "The planner has ended; your data was saved."},
+        {"/usr/bin/cashplan", 3, "The planner stopped because its screen went away; nothing was saved."},
+        {"/usr/bin/cashplan", 137, "The planner was stopped by signal 9; nothing was saved."},
+        {"/usr/bin/TRAVONAL", 0, "TRAVONAL has ended."},
+        {"/usr/bin/TRAVONAL", 3, "TRAVONAL stopped because its screen went away."},
+        {"/usr/bin/TRAVONAL", 143, "TRAVONAL was stopped by signal 15."},
+        {"/usr/bin/TRAVONAL", 4, "TRAVONAL stopped with an internal error (exit status 4)."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scrmgr::ending_text(c.program, c.status), c.text) << c.program << " " << c.status;
+}
