@@ -22,6 +22,7 @@
 
 #include "bench_support.hpp"
 #include "calc_model.hpp"
+#include "least_work.hpp"
 #include "planner/calc/cash_flow.hpp"
 #include "planner/data/company_file.hpp"
 #include "planner/data/estimates_file.hpp"
@@ -77,6 +78,42 @@ void BM_CalculationAgainstFloor(benchmark::State& state) {
         ratios.insert(ratios.end(), pairs.begin(), pairs.end());
     }
     bench::report_ratios(state, "x_floor", ratios);
+}
+
+// The least work the same forms need (see least_work.hpp) against the same
+// floor, taken the same way: how much of the calculation's ratio no way of
+// booking the forms can take away. x_fixed is the same for a calculation
+// whose forms file holds no form (its look-ups and opening of the three
+// files, its fixed work), against the floor of the file with the forms.
+void BM_LeastWorkAgainstFloor(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const test_support::TempFolder folder('B');
+    bench::write_forms(folder.path(), records);
+    const std::string path = (folder.path() / "DECFOR.TXT").string();
+    const test_support::TempFolder no_forms('C');
+    bench::write_forms(no_forms.path(), 0);
+    static planner::PlannerData m;
+    bench::set_up_calc_model(m, 'C');
+    const bench::LeastWork first = bench::least_work_of_forms(path.c_str());
+    if (first.forms != static_cast<std::size_t>(records) || first.other_shapes != 0) {
+        state.SkipWithError("the least work did not read every form by its fast readers");
+        for (auto _ : state) {}
+        return;
+    }
+    const int runs = std::max(3, 20000 / std::max(records, 1));
+    std::vector<double> ratios, fixed_ratios;
+    for (auto _ : state) {
+        const auto floor = [&] { benchmark::DoNotOptimize(bench::read_lines_floor(path.c_str())); };
+        const auto pairs = bench::fastest_run_ratios(
+            20, runs, [&] { benchmark::DoNotOptimize(bench::least_work_of_forms(path.c_str())); }, floor);
+        ratios.insert(ratios.end(), pairs.begin(), pairs.end());
+        const auto fixed_pairs = bench::fastest_run_ratios(
+            20, runs, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); }, floor);
+        fixed_ratios.insert(fixed_ratios.end(), fixed_pairs.begin(), fixed_pairs.end());
+    }
+    bench::report_ratios(state, "x_floor", ratios);
+    bench::report_ratios(state, "x_fixed", fixed_ratios);
+    state.counters["fields"] = static_cast<double>(first.fields);
 }
 
 // Linear growth: time(calculation of 10 n records) / time(calculation of n
@@ -139,6 +176,7 @@ void BM_CalculateSampleCompany(benchmark::State& state) {
 BENCHMARK(BM_CalculateSampleCompany)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateGeneratedForms)->Arg(0)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculationAgainstFloor)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeastWorkAgainstFloor)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowthTenTimesTheRecords)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
