@@ -94,7 +94,9 @@ void BM_LeastWorkAgainstFloor(benchmark::State& state) {
     bench::write_forms(no_forms.path(), 0);
     static planner::PlannerData m;
     bench::set_up_calc_model(m, 'C');
-    const bench::LeastWork first = bench::least_work_of_forms(path.c_str());
+    static bench::LeastWork work;
+    bench::least_work_of_forms(path.c_str(), work);
+    const bench::LeastWork first = work;
     if (first.forms != static_cast<std::size_t>(records) || first.other_shapes != 0) {
         state.SkipWithError("the least work did not read every form by its fast readers");
         for (auto _ : state) {}
@@ -105,7 +107,10 @@ void BM_LeastWorkAgainstFloor(benchmark::State& state) {
     for (auto _ : state) {
         const auto floor = [&] { benchmark::DoNotOptimize(bench::read_lines_floor(path.c_str())); };
         const auto pairs = bench::fastest_run_ratios(
-            20, runs, [&] { benchmark::DoNotOptimize(bench::least_work_of_forms(path.c_str())); }, floor);
+            20, runs, [&] {
+                bench::least_work_of_forms(path.c_str(), work);
+                benchmark::DoNotOptimize(work.sums[0][0]);
+            }, floor);
         ratios.insert(ratios.end(), pairs.begin(), pairs.end());
         const auto fixed_pairs = bench::fastest_run_ratios(
             20, runs, [&] { benchmark::DoNotOptimize(planner::calculate_cash_flow(m)); }, floor);

@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i)
         floor = std::min(floor, bench::seconds_of([&] { benchmark::DoNotOptimize(bench::read_lines_floor(file.c_str())); }));
     double least = std::numeric_limits<double>::infinity();
-    bench::LeastWork work;
+    static bench::LeastWork work;
     for (int i = 0; i < runs; ++i)
-        least = std::min(least, bench::seconds_of([&] { work = bench::least_work_of_forms(file.c_str()); }));
+        least = std::min(least, bench::seconds_of([&] { bench::least_work_of_forms(file.c_str(), work); }));
     std::printf("%d forms, fastest of %d runs: calculation %.1f us (%.1f ns a form), floor %.1f us, %zu notices\n",
                 records, runs, fastest * 1e6, records > 0 ? fastest * 1e9 / records : 0.0, floor * 1e6, notices);
     std::printf("least work: %.1f us (%zu forms, %zu fields, %zu of them left to the general reader)\n", least * 1e6,

@@ -138,11 +138,11 @@ void add_line(const char* line, std::size_t n, bool is_header, LeastWork& work) 
 
 }  // namespace
 
-LeastWork least_work_of_forms(const char* path) {
+void least_work_of_forms(const char* path, LeastWork& work) {
     static char buffer[1 << 16];
-    LeastWork work;
+    work = LeastWork{};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return work;
+    if (fd < 0) return;
     char carried[record_length + 1];  // the start of a line the last read cut
     std::size_t carried_n = 0;
     bool header = true;
@@ -167,7 +167,6 @@ LeastWork least_work_of_forms(const char* path) {
         carried_n += rest;
     }
     ::close(fd);
-    return work;
 }
 
 }  // namespace bench

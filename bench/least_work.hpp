@@ -19,7 +19,9 @@ struct LeastWork {
     std::size_t other_shapes = 0;  // fields the fast readers left to the general one
 };
 
-// The work above on the forms file at `path` (a file write_forms wrote).
-LeastWork least_work_of_forms(const char* path);
+// The work above on the forms file at `path` (a file write_forms wrote),
+// into `work` (cleared first). Kept by the caller, as the calculation's
+// tables are in its model: where the sums lie must not change from run to run.
+void least_work_of_forms(const char* path, LeastWork& work);
 
 }  // namespace bench
