@@ -38,7 +38,10 @@ int Manager::item_marked_by(const std::vector<ChoiceDef>& items, char typed) con
     Canvas screen = render();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ChoiceDef& c = items[i];
-        for (int col = c.col; col < c.col + c.width && col <= screen_cols; ++col) {
+        // A panel placed near an edge can put an item off the screen: only
+        // what is shown can be chosen by its letter.
+        if (c.row < 1 || c.row > screen_rows) continue;
+        for (int col = std::max(c.col, 1); col < c.col + c.width && col <= screen_cols; ++col) {
             const std::string_view glyph = screen.at(c.row, col).glyph;
             if (glyph == " ") continue;
             if (glyph.size() == 1 && std::toupper(static_cast<unsigned char>(glyph[0])) ==

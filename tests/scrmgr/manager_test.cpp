@@ -65,6 +65,11 @@ screen LETTERS.AID
 item 1 3 7
 item 2 3 8
 end
+window LOW.AID 3 20
+|H - Here
+item 1 1 8
+item 14 1 8
+end
 menu CHARTS.MNU Charts
 entry S1 First chart
 entry S3 Third chart
@@ -205,6 +210,10 @@ TEST_F(ManagerTest, ALetterChoosesTheMenuItemItStarts) {
     run("USE,LETTERS.AID");
     EXPECT_EQ(run("MENU,          1,RC", {c('h')}), (Replies{"RET", "2"}));
     EXPECT_EQ(run("ZMENU,          2,RC", {c('x'), c('1')}), (Replies{"RET", "1"}));  // no item starts with x
+    // A window put near the bottom has its second item below the screen:
+    // a letter looks only at what is shown.
+    run("OPEN,LOW.AID,23,1");
+    EXPECT_EQ(run("MENU,          1,RC", {c('z'), c('h')}), (Replies{"RET", "1"}));
 }
 
 // The plain menu's callers take any key but Esc as a choice, so its arrows
