@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -44,9 +45,7 @@ scrmgr::ScreenLibrary& real_screens() {
     return library;
 }
 
-bool printable(std::string_view glyph) {
-    // Most cells hold printable ASCII, which needs no conversion.
-    if (glyph.size() == 1 && glyph[0] >= 0x20 && glyph[0] < 0x7f) return true;
+bool printable_by_conversion(std::string_view glyph) {
     std::mbstate_t state{};
     wchar_t wc = 0;
     const std::size_t n = std::mbrtowc(&wc, glyph.data(), glyph.size(), &state);
@@ -54,14 +53,37 @@ bool printable(std::string_view glyph) {
     return std::iswprint(static_cast<wint_t>(wc)) != 0;
 }
 
+bool printable_beyond_ascii(std::string_view glyph) {
+    // Most of the others are the same few line-drawing characters: the
+    // last ones found printable are known by their bytes and length (a
+    // glyph is at most 4 bytes; an empty one is never printable).
+    static std::uint64_t known[8] = {};
+    static std::size_t next = 0;
+    std::uint64_t key = 0;
+    if (!glyph.empty() && glyph.size() <= 4) {
+        for (std::size_t i = 0; i < glyph.size(); ++i)
+            key |= static_cast<std::uint64_t>(static_cast<unsigned char>(glyph[i])) << (8 * i);
+        key |= static_cast<std::uint64_t>(glyph.size()) << 32;
+        for (std::uint64_t k : known)
+            if (k == key) return true;
+    }
+    if (!printable_by_conversion(glyph)) return false;
+    if (key != 0) known[next++ % std::size(known)] = key;
+    return true;
+}
+
 void require_printable(const scrmgr::Canvas& canvas, const std::string& after) {
-    for (int row = 1; row <= scrmgr::screen_rows; ++row)
+    for (int row = 1; row <= scrmgr::screen_rows; ++row) {
+        const scrmgr::Cell* cells = &canvas.at(row, 1);
         for (int col = 1; col <= scrmgr::screen_cols; ++col)
-            if (!printable(canvas.at(row, col).glyph)) {
+            // Most cells hold printable ASCII, which needs no conversion.
+            if (const scrmgr::Glyph& g = cells[col - 1].glyph;
+                !(g.size() == 1 && g[0] >= 0x20 && g[0] < 0x7f) && !printable_beyond_ascii(g)) {
                 std::fprintf(stderr, "fuzz: row %d column %d shows a character that is not printable after %.60s\n",
                              row, col, after.c_str());
                 std::abort();
             }
+    }
 }
 
 bool replaces_the_screen(std::string_view command) {

@@ -14,12 +14,40 @@ namespace channel {
 
 namespace {
 
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
+// The text without the blanks, tabs and carriage returns around it, in a
+// buffer of its own that the number readers may change. Every number field
+// is drawn and read through here, so a short text (all the programs' are)
+// is held on the stack, not on the heap.
+class TrimmedCopy {
+public:
+    explicit TrimmedCopy(std::string_view s) {
+        std::size_t b = 0, e = s.size();
+        while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+        while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+        size_ = e - b;
+        if (size_ < sizeof small_) {
+            if (size_ > 0) std::memcpy(small_, s.data() + b, size_);  // an empty view may have no data
+            small_[size_] = '\0';  // as a string's: a reader may look one past the end
+            data_ = small_;
+        } else {
+            large_.assign(s.substr(b, size_));
+            data_ = large_.data();
+        }
+    }
+    TrimmedCopy(const TrimmedCopy&) = delete;
+    TrimmedCopy& operator=(const TrimmedCopy&) = delete;
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char* begin() { return data_; }
+    char* end() { return data_ + size_; }
+
+private:
+    char small_[65];
+    std::string large_;
+    char* data_ = small_;
+    std::size_t size_ = 0;
+};
 
 std::string padded(std::string_view s, std::size_t width) {
     std::string r(s.substr(0, std::min(width, s.size())));
@@ -225,7 +253,7 @@ std::string real_field(double value) {
 }
 
 std::optional<double> parse_real(std::string_view text) {
-    std::string s = trim(text);
+    TrimmedCopy s(text);
     if (s.empty()) return std::nullopt;
     // Fortran-style exponent letters are accepted as well.
     for (char& c : s)
@@ -243,7 +271,7 @@ std::optional<double> parse_real(std::string_view text) {
 }
 
 std::optional<int> parse_int(std::string_view text) {
-    std::string s = trim(text);
+    TrimmedCopy s(text);
     if (s.empty()) return std::nullopt;
     const char* b = s.data();
     if (*b == '+') ++b;

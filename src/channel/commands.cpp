@@ -45,8 +45,19 @@ const CommandRule* command_rule(std::string_view command) {
     std::string_view word = command_word(command);
     // "EXIT=RET=V,..." is the EXIT command it was meant to be.
     if (word.starts_with("EXIT=")) word = "EXIT";
-    for (const CommandRule& rule : command_rules)
-        if (fits(rule, word, command)) return &rule;
+    if (word.empty()) return nullptr;
+    // Every command sent and carried out passes here: the rules are tried
+    // only from the first one of the word's initial, in the table's order.
+    static constexpr std::array<unsigned char, 26> first_of_initial = [] {
+        std::array<unsigned char, 26> first{};
+        first.fill(static_cast<unsigned char>(command_rules.size()));
+        for (std::size_t i = command_rules.size(); i-- > 0;)
+            first[static_cast<std::size_t>(command_rules[i].word[0] - 'A')] = static_cast<unsigned char>(i);
+        return first;
+    }();
+    if (word[0] < 'A' || word[0] > 'Z') return nullptr;
+    for (std::size_t i = first_of_initial[static_cast<std::size_t>(word[0] - 'A')]; i < command_rules.size(); ++i)
+        if (command_rules[i].word[0] == word[0] && fits(command_rules[i], word, command)) return &command_rules[i];
     return nullptr;
 }
 

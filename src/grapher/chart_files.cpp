@@ -107,7 +107,13 @@ std::string graph_parameter_lines(GraphTypeStyle graph) {
 void copy_chart_data(std::string_view appended) {
     const std::string chart_data = platform::read_whole_file(chart_data_file);
     std::string text;
-    for (std::string_view line : shared::lines_of(chart_data)) add_line(text, shared::left_aligned(line, 80));
+    // Each line cut or padded to 80 columns where it lands.
+    for (std::string_view line : shared::lines_of(chart_data)) {
+        const std::string_view kept = line.substr(0, 80);
+        text += kept;
+        text.append(80 - kept.size(), ' ');
+        text += line_end;
+    }
     text += appended;
     try {
         platform::replace_file_atomically(graph_data_file, text, platform::Links::refuse);

@@ -91,7 +91,10 @@ std::optional<std::string> parse_graph_file(std::string_view text, GraphFile& g)
         std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++line_number;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        // TRAVONAL pads every line to 80 columns: its blanks go by pointer.
+        const char* end = line.data() + line.size();
+        while (end > line.data() && (end[-1] == '\r' || end[-1] == ' ')) --end;
+        line = line.substr(0, static_cast<std::size_t>(end - line.data()));
         if (line.empty()) continue;
 
         if (line == "#LEGENDS") section = Section::legends;

@@ -50,6 +50,32 @@ void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool t
     }
 }
 
+std::vector<Glyph> glyphs_of(std::string_view text) {
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80 ? 1 : utf8_char_length(text, i);
+        Glyph& g = glyphs.emplace_back();
+        if (n == 1) g.assign_byte(b >= 0x20 && b < 0x80 ? static_cast<char>(b) : '?');
+        else g.assign(text.substr(i, n));
+        i += n;
+    }
+    return glyphs;
+}
+
+void Canvas::put_glyphs(int row, int col, const std::vector<Glyph>& glyphs, Attr attr, bool transparent_blanks) {
+    if (row < 1 || row > screen_rows) return;
+    std::size_t k = col < 1 ? static_cast<std::size_t>(1 - col) : 0;
+    for (col += static_cast<int>(k); k < glyphs.size() && col <= screen_cols; ++k, ++col) {
+        const Glyph& g = glyphs[k];
+        if (transparent_blanks && g.size() == 1 && g[0] == ' ') continue;
+        Cell& cell = cells_[row - 1][col - 1];
+        cell.glyph = g;
+        cell.attr = attr;
+    }
+}
+
 void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr attr) {
     for (int k = 0; k < width; ++k) {
         if (!on_screen(row, col + k)) continue;

@@ -93,9 +93,19 @@ private:
         int button = -1;    // index into the placed screen's buttons
         std::size_t screen = 0;
     };
+    // Field name and instance, in the order of std::pair; a name can be
+    // looked up without a copy of it (every field, every redraw).
+    struct FieldKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const int c = std::string_view(a.first).compare(std::string_view(b.first));
+            return c != 0 ? c < 0 : a.second < b.second;
+        }
+    };
     struct State {
         std::vector<Layer> layers;
-        std::map<std::pair<std::string, int>, std::string> values;
+        std::map<std::pair<std::string, int>, std::string, FieldKeyLess> values;
         std::string message, error;
         Spot cursor;
         int menu_item = 0;  // highlighted item while a menu is shown

@@ -28,18 +28,21 @@ void Manager::draw_layer(Canvas& canvas, const Layer& layer, bool top) const {
         const Placed& p = layer.screens[s];
         const ScreenDef& d = *p.def;
         if (d.is_window()) canvas.fill(p.row + 1, p.col + 1, d.rows, d.cols, Attr::normal);
-        for (std::size_t r = 0; r < d.lines.size(); ++r)
-            canvas.put_utf8(p.row + 1 + static_cast<int>(r), p.col + 1, d.lines[r], Attr::normal, !d.is_window());
+        for (std::size_t r = 0; r < d.line_glyphs.size(); ++r)
+            canvas.put_glyphs(p.row + 1 + static_cast<int>(r), p.col + 1, d.line_glyphs[r], Attr::normal, !d.is_window());
         for (const FieldDef& f : d.fields)
             for (int i = 1; i <= f.count; ++i) {
-                auto it = state_.values.find({f.name, i});
+                auto it = state_.values.find(std::pair<std::string_view, int>(f.name, i));
                 bool here = top && state_.cursor.button < 0 && state_.cursor.field == f.name && state_.cursor.index == i &&
                             state_.cursor.screen == s;
                 bool slot = top && !f.list && !f.output && (selection_set_ ? (select_all_ || selected_.count(f.name) > 0) : (f.input || f.tick));
                 if (it == state_.values.end() && !here && !slot) continue;
-                std::string v = it == state_.values.end() ? std::string() : it->second;
+                static const std::string none;
+                const std::string& stored = it == state_.values.end() ? none : it->second;
+                std::string formatted;
+                std::string_view v = stored;
                 if (here && editing_ && touched_) v = edit_buffer_;
-                else if (f.decimals >= 0) v = number_text(v, f.width, f.decimals);
+                else if (f.decimals >= 0) v = formatted = number_text(stored, f.width, f.decimals);
                 canvas.put_cp437(p.row + f.row_of(i), p.col + f.col_of(i), v, f.width,
                                  here && (caret_ || f.list) ? Attr::highlight : slot ? Attr::input : Attr::field);
             }
