@@ -109,29 +109,6 @@ int open_printer_file(const std::string& name) {
     return fd;
 }
 
-// The printer file's bytes, with room for `more` after them: read in large
-// blocks, since the file holds every report printed so far.
-std::string printer_file_content(const std::string& name, std::size_t more) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw PrinterError("Printer file " + name + " cannot be read: " + reason(errno));
-    std::string content;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size) + more);
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            throw PrinterError("Printer file " + name + " cannot be read");
-        }
-        if (n == 0) break;
-        content.append(block, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return content;
-}
-
 // A printer file that is a regular file gets the job by replacing it with
 // its old content and the job: interrupted at any moment, even killed, it
 // holds the earlier reports and either all of the new one or nothing of it.
@@ -140,10 +117,17 @@ void append_by_replacing(const std::string& name, std::string_view bytes) {
     // Reports that land at once (two planners on one printer file) each
     // keep what the other added.
     const UpdateLock lock(UpdateLock::ByPath{}, name);
-    std::string content = printer_file_content(name, bytes.size());
-    content += bytes;
+    // The reports printed before are copied by the kernel, not read into
+    // memory: the file holds every report of the session.
+    struct Earlier {
+        int fd;
+        ~Earlier() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const earlier{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (earlier.fd < 0) throw PrinterError("Printer file " + name + " cannot be read: " + reason(errno));
     try {
-        PendingReplace::at_path(name, content).commit();
+        PendingReplace::at_path_after(name, earlier.fd, bytes).commit();
     } catch (const FileError& e) {
         throw PrinterError("Printer file cannot be written: " + std::string(e.what()));
     }

@@ -46,6 +46,30 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// Everything left to read of `from` onto `to`: by the kernel where it can
+// (copy_file_range), else through a buffer.
+bool copy_all(int from, int to) {
+    bool by_kernel = true;
+    char block[65536];
+    for (;;) {
+        if (fault_injection::step_fails()) return false;
+        ssize_t n = -1;
+        if (by_kernel) {
+            n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                by_kernel = false;
+                continue;
+            }
+        } else {
+            n = ::read(from, block, sizeof block);
+            if (n > 0 && !write_all(to, {block, static_cast<std::size_t>(n)})) return false;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+    }
+}
+
 // The fuzzing build (and only it: a compile definition, no setting) saves
 // thousands of times a second into a scratch folder nobody keeps, where
 // waiting for the disk buys nothing and took most of each run.
@@ -130,7 +154,8 @@ std::string keep_owner_and_group(int fd, const struct stat& old, const fs::path&
 PendingReplace::PendingReplace(std::string_view dos_name, std::string_view bytes, Links links)
     : PendingReplace(Named{resolve_or_throw(dos_name), shown_name(dos_name)}, bytes, links) {}
 
-PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links) : shown_(std::move(named.shown)) {
+PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links, int earlier)
+    : shown_(std::move(named.shown)) {
     target_ = std::move(named.path);
     struct stat link_stat {};
     if (::lstat(target_.c_str(), &link_stat) == 0 && S_ISLNK(link_stat.st_mode))
@@ -157,6 +182,7 @@ PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links)
         throw FileError(shown_ + ": " + what + ": " + reason(err) +
                         (had_file_ ? " (the old file is unchanged)" : " (no file written)"));
     };
+    if (earlier >= 0 && !copy_all(earlier, fd)) fail("cannot copy what it held", errno);
     if (!write_all(fd, bytes)) fail("cannot write", errno);
     if (had_file_) {
         note_ = keep_owner_and_group(fd, old, folder, shown_);
@@ -179,6 +205,10 @@ PendingReplace::PendingReplace(Named named, std::string_view bytes, Links links)
 
 PendingReplace PendingReplace::at_path(const fs::path& path, std::string_view bytes, Links links) {
     return PendingReplace(Named{path, path.filename().string()}, bytes, links);
+}
+
+PendingReplace PendingReplace::at_path_after(const fs::path& path, int earlier, std::string_view bytes, Links links) {
+    return PendingReplace(Named{path, path.filename().string()}, bytes, links, earlier);
 }
 
 PendingReplace::~PendingReplace() {

@@ -32,6 +32,11 @@ public:
     // The same for a file named by its path (a setting's file name).
     static PendingReplace at_path(const std::filesystem::path& path, std::string_view bytes,
                                   Links links = Links::own_only);
+    // The same, the temporary holding first what is left to read of
+    // `earlier` (an open file, copied by the kernel) and then `bytes`: a
+    // file that grows by appending is not read into memory each time.
+    static PendingReplace at_path_after(const std::filesystem::path& path, int earlier, std::string_view bytes,
+                                        Links links = Links::own_only);
     // A temporary that was never committed is removed.
     ~PendingReplace();
     PendingReplace(PendingReplace&& other) noexcept;
@@ -49,7 +54,7 @@ private:
         std::string shown;
     };
     friend PendingReplace mine_copy(std::string_view, std::string_view);
-    PendingReplace(Named named, std::string_view bytes, Links links);
+    PendingReplace(Named named, std::string_view bytes, Links links, int earlier = -1);
 
     std::string shown_;
     std::filesystem::path target_, temp_;

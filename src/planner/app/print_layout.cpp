@@ -1,5 +1,6 @@
 #include "planner/app/print_layout.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "shared/fixed_width.hpp"
@@ -25,8 +26,8 @@ void PrintUnit::record(std::string_view record) {
         for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
         return table;
     }();
-    for (auto c = bytes_.end() - static_cast<std::ptrdiff_t>(text.size()); c != bytes_.end(); ++c)
-        *c = printable[static_cast<unsigned char>(*c)];
+    const auto landed = bytes_.end() - static_cast<std::ptrdiff_t>(text.size());
+    std::transform(landed, bytes_.end(), landed, [](char c) { return printable[static_cast<unsigned char>(c)]; });
 }
 
 void PrintUnit::printer_codes(std::string_view codes) { put_record(' ', codes); }

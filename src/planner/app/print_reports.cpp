@@ -86,6 +86,7 @@ private:
     PlannerModel& model_;
     const ReportSetup& setup_;
     PrintUnit unit_;
+    std::string row_;  // the row being put together
     int page_number_ = 0;
     ListBuffer& left_ = model_.list;
     ListBuffer right_;  // the disbursement column of a page
@@ -157,24 +158,28 @@ void ReportWriter::block_title(const std::string& title) {
 
 void ReportWriter::two_column_rows(int rows, int left_count, int right_count) {
     static const ListCaption empty_caption;
-    auto cell = [rows](const ListBuffer& list, int count, int row, std::string& caption, double& value) {
+    auto cell = [rows](const ListBuffer& list, int count, int row, std::string_view& caption, double& value) {
         int line = 0;
         if (row < count && row < rows) line = row;
         else if (row == rows && count > 0) line = count;
-        caption = line > 0 ? list.caption(line).str() : empty_caption.str();
+        caption = line > 0 ? list.caption(line).view() : empty_caption.view();
         value = line > 0 ? list.value(line) : 0.0;
     };
+    // Most of every report: each row is put together in one reused line.
     for (int row = 1; row <= rows; ++row) {
-        std::string receipt, disbursement;
+        std::string_view receipt, disbursement;
         double in = 0, out = 0;
         cell(left_, left_count, row, receipt, in);
         cell(right_, right_count, row, disbursement, out);
-        unit_.record(" " + receipt + "|" + amount_field(in) + "|" + amount_field(out) + "| " + disbursement);
+        row_.assign(" ").append(receipt).append("|").append(amount_field(in)).append("|");
+        row_.append(amount_field(out)).append("| ").append(disbursement);
+        unit_.record(row_);
     }
 }
 
 void ReportWriter::one_column_row(const ListBuffer& list, int i) {
-    unit_.record(" " + caption_of(list, i) + "|" + amount_field(list.value(i)) + "|");
+    row_.assign(" ").append(list.caption(i).view()).append("|").append(amount_field(list.value(i))).append("|");
+    unit_.record(row_);
 }
 
 void ReportWriter::area_currency_block(int area, int currency) {
