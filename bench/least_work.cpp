@@ -17,21 +17,24 @@ namespace {
 
 constexpr std::size_t record_length = 140;
 
-// A field by its 1-based positions and its implied decimals (Fw.d).
+// A field by its 1-based positions and its implied decimals (Fw.d); or,
+// `pair`, two F8.d side by side from `first` to `last`, read together as
+// the calculation reads them.
 struct Field {
     int first;
     int last;
     int decimals = 0;
+    bool pair = false;
 };
+constexpr Field pair_of_f8_2(int first) { return Field{first, first + 15, 2, true}; }
 
 // The fields each booking reads from the forms write_forms writes (the
 // entries they leave blank are read up to their first field).
 template <Field... Fs>
 struct Layout {};
 
-using A1 = Layout<Field{8, 8}, Field{11, 18, 2}, Field{19, 26, 2}, Field{27, 34, 2}, Field{35, 42, 2},
-                  Field{43, 50, 2}, Field{51, 58, 2}>;
-using A2 = Layout<Field{8, 8}, Field{9, 9}, Field{10, 10}, Field{11, 18, 2}, Field{19, 26, 2},  //
+using A1 = Layout<Field{8, 8}, pair_of_f8_2(11), pair_of_f8_2(27), pair_of_f8_2(43)>;
+using A2 = Layout<Field{8, 8}, Field{9, 9}, Field{10, 10}, pair_of_f8_2(11),  //
                   Field{27, 27}, Field{28, 28}, Field{29, 31}, Field{32, 34}, Field{35, 37}, Field{38, 40},
                   Field{41, 43}, Field{44, 46},  //
                   Field{47, 47}, Field{48, 48}, Field{49, 51}, Field{52, 54}, Field{55, 57}, Field{58, 60},
@@ -40,12 +43,12 @@ using A3 = Layout<Field{8, 8}, Field{10, 10}, Field{11, 18, 2}, Field{21, 21}, F
                   Field{33, 40, 2}, Field{65, 72, 2}>;
 using W1 = Layout<Field{6, 7}, Field{9, 10}, Field{12, 19, 2}, Field{20, 20}>;
 using W3 = Layout<Field{10, 10}, Field{11, 18, 2}, Field{20, 20}, Field{21, 28, 2}>;
-using H1 = Layout<Field{8, 15, 2}, Field{16, 23, 2}, Field{24, 31, 2}, Field{32, 33}, Field{34, 35}, Field{36, 37},
+using H1 = Layout<pair_of_f8_2(8), Field{24, 31, 2}, Field{32, 33}, Field{34, 35}, Field{36, 37},
                   Field{38, 39}, Field{40, 41}, Field{42, 43}, Field{44, 51, 2}>;
 using H2 = Layout<Field{8, 8}, Field{9, 16, 2}, Field{17, 17}, Field{26, 26}, Field{35, 35}, Field{44, 44},
-                  Field{53, 53}, Field{54, 61, 2}, Field{62, 69, 2}, Field{70, 70}, Field{87, 87}, Field{104, 104},
+                  Field{53, 53}, pair_of_f8_2(54), Field{70, 70}, Field{87, 87}, Field{104, 104},
                   Field{121, 121}>;
-using H3 = Layout<Field{8, 8}, Field{9, 16, 2}, Field{17, 24, 2}, Field{25, 26}, Field{27, 34, 2}>;
+using H3 = Layout<Field{8, 8}, pair_of_f8_2(9), Field{25, 26}, Field{27, 34, 2}>;
 using H6 = Layout<Field{42, 43}, Field{6, 7}, Field{9, 10}, Field{12, 14}, Field{15, 17}, Field{18, 20}, Field{8, 8},
                   Field{11, 11}, Field{24, 31, 2}, Field{32, 32}, Field{33, 40, 2}>;
 using H7 = Layout<Field{17, 18}, Field{30, 31}, Field{8, 8}, Field{9, 16, 2}>;
@@ -83,11 +86,29 @@ template <Field F>
     return v ? *v : 0.0;
 }
 
+// A field's value, or a pair's two, added into the table from sums[i] on.
+template <Field F>
+[[gnu::always_inline]] inline void add_field(const char* record, double* sums, std::size_t& i, LeastWork& work) {
+    if constexpr (F.pair) {
+        static_assert(F.last == F.first + 15);
+        double a, b;
+        if (!planner::field_detail::read_two_pointed_numbers(record + F.first - 1, F.decimals, a, b)) {
+            a = field_value<Field{F.first, F.first + 7, F.decimals}>(record, work);
+            b = field_value<Field{F.first + 8, F.last, F.decimals}>(record, work);
+        }
+        sums[i++] += a;
+        sums[i++] += b;
+        work.fields += 2;
+    } else {
+        sums[i++] += field_value<F>(record, work);
+        ++work.fields;
+    }
+}
+
 template <Field... Fs>
 [[gnu::always_inline]] inline void add_fields(Layout<Fs...>, const char* record, double* sums, LeastWork& work) {
     std::size_t i = 0;
-    ((sums[i++] += field_value<Fs>(record, work)), ...);
-    work.fields += sizeof...(Fs);
+    (add_field<Fs>(record, sums, i, work), ...);
 }
 
 void add_form(const char* record, LeastWork& work) {

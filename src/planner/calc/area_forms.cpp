@@ -141,10 +141,10 @@ void book_w3_entry(PlannerData& m, FormReader& f, int place, int e) {
 
 void book_a1(PlannerData& m, FormReader& f) {
     const int a = f.area(f.number(8, 8));
-    const double q[2][2] = {{f.number(11, 18, 2), f.number(19, 26, 2)},
-                            {f.number(27, 34, 2), f.number(35, 42, 2)}};
-    const double advertising1 = f.number(43, 50, 2);
-    const double advertising2 = f.number(51, 58, 2);
+    double q[2][2], advertising1, advertising2;
+    f.number_pair(11, 2, q[0][0], q[0][1]);
+    f.number_pair(27, 2, q[1][0], q[1][1]);
+    f.number_pair(43, 2, advertising1, advertising2);
     if (!f.ok()) return;
 
     double sales = 0;
@@ -159,8 +159,8 @@ void book_a2(PlannerData& m, FormReader& f) {
     const int a = f.area(f.number(8, 8));
     const double new_plants_x = f.number(9, 9);
     const double new_plants_y = f.number(10, 10);
-    const double methods1 = f.number(11, 18, 2);
-    const double methods2 = f.number(19, 26, 2);
+    double methods1, methods2;
+    f.number_pair(11, 2, methods1, methods2);
     double digits[2][2];
     double units[2][3][2];
     // Unrolled, so that every field's place is known when it is read.

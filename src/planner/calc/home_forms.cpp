@@ -22,8 +22,9 @@ struct LoanFields {
 LoanFields read_loan(FormReader& f, int shift) {
     LoanFields l{};
     l.currency = f.currency(f.number(8 + shift, 8 + shift));
-    l.principal = f.number(9 + shift, 16 + shift, 2) * 1000;
-    l.repayment = f.number(17 + shift, 24 + shift, 2) * 1000;
+    f.number_pair(9 + shift, 2, l.principal, l.repayment);
+    l.principal *= 1000;
+    l.repayment *= 1000;
     l.final_period = f.number(25 + shift, 26 + shift);
     l.rate = f.number(27 + shift, 34 + shift, 2);
     return l;
@@ -63,8 +64,9 @@ void book_bond_entry(PlannerData& m, FormReader& f, int e) {
     const double c_value = f.number(at, at);
     if (!f.ok() || c_value <= 0) return;
     const int c = f.currency(c_value);
-    const double A = f.number(at + 1, at + 8, 2) * 1000;
-    const double rate = f.number(at + 9, at + 16, 2);
+    double A, rate;
+    f.number_pair(at + 1, 2, A, rate);
+    A *= 1000;
     if (!f.ok()) return;
     const double payment = bond_payment(A, rate, m.company.bond_term_periods);
     if (!finite_payment(f, payment)) return;
@@ -75,8 +77,8 @@ void book_bond_entry(PlannerData& m, FormReader& f, int e) {
 }  // namespace
 
 void book_h1(PlannerData& m, FormReader& f) {
-    const double rd_x = f.number(8, 15, 2);
-    const double rd_y = f.number(16, 23, 2);
+    double rd_x, rd_y;
+    f.number_pair(8, 2, rd_x, rd_y);
     const double special = f.number(24, 31, 2);
     double codes[6];
 #pragma GCC unroll 6  // every field's place known when it is read

@@ -5,6 +5,10 @@
 // place for, is remembered as the record's problem instead of being used.
 #pragma once
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +142,51 @@ inline std::uint64_t field_bytes(std::string_view field) {
 
 constexpr bool words_are_little_endian = std::endian::native == std::endian::little;
 
+// Two eight-character Fw.d fields side by side at `p` (16 bytes), read in
+// one vector register when each has the commonest shape of all: blanks in
+// front, then digits with the point where `decimals` (1 to 7) puts it and
+// digits after it. Each value is its digits as a whole number divided once
+// by the power of ten, as read_plain_number gives it. False for any other
+// shape: each field is then read on its own.
+[[gnu::always_inline]] inline bool read_two_pointed_numbers(const char* p, int decimals, double& first,
+                                                            double& second) {
+#ifdef __SSE2__
+    if (decimals < 1 || decimals > 7) return false;
+    const int point_shift = 8 * (7 - decimals);  // the point's byte in each half, in bits from its start
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int point_bits = (1 << (7 - decimals)) | (1 << (15 - decimals));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) & point_bits) != point_bits) return false;
+    // Each point read as a zero digit, so that every byte must be a digit or a leading blank.
+    const __m128i w = _mm_add_epi8(v, _mm_set1_epi64x(static_cast<long long>(std::uint64_t{'0' - '.'} << point_shift)));
+    const __m128i values = _mm_sub_epi8(w, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const __m128i blanks = _mm_cmpeq_epi8(w, _mm_set1_epi8(' '));
+    if (_mm_movemask_epi8(_mm_or_si128(digits, blanks)) != 0xFFFF) return false;
+    const auto blank_bits = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+    const unsigned front = blank_bits & 0xFF, back = blank_bits >> 8;
+    if ((front & (front + 1)) != 0 || (back & (back + 1)) != 0) return false;  // a blank after a digit
+    // Out with the points: in each half the digits before it move up one byte.
+    const __m128i d = _mm_andnot_si128(blanks, values);
+    const std::uint64_t below = (std::uint64_t{1} << point_shift) - 1;
+    const __m128i moved = _mm_or_si128(_mm_and_si128(d, _mm_set1_epi64x(static_cast<long long>(~below << 8))),
+                                       _mm_slli_epi64(_mm_and_si128(d, _mm_set1_epi64x(static_cast<long long>(below))), 8));
+    // Eight digits a half, the first in the lowest byte, to their values: pairs, fours, eights.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(10 | (1 << 16));
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(moved, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(moved, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(100 | (1 << 16)));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(10000 | (1 << 16)));
+    const __m128d both = _mm_div_pd(_mm_cvtepi32_pd(eights), _mm_set1_pd(short_powers_of_ten[decimals]));
+    _mm_storel_pd(&first, both);
+    _mm_storeh_pd(&second, both);
+    return true;
+#else
+    (void)p, (void)decimals, (void)first, (void)second;
+    return false;
+#endif
+}
+
 }  // namespace field_detail
 
 // Fw.d: blanks ignored, all blanks is 0, a leading sign allowed; without a
@@ -164,6 +213,15 @@ public:
                 return value;
         }
         return any_number(first, last, decimals);
+    }
+    // Two adjacent F8.d fields, the first at `first`: as number() on each
+    // in turn, the pair read at once when both have the commonest shape.
+    [[gnu::always_inline]] void number_pair(int first, int decimals, double& a, double& b) {
+        if (first >= 1 && static_cast<std::size_t>(first) + 15 <= text_.size() &&
+            field_detail::read_two_pointed_numbers(text_.data() + first - 1, decimals, a, b))
+            return;
+        a = number(first, first + 7, decimals);
+        b = number(first + 8, first + 15, decimals);
     }
     [[gnu::always_inline]] double integer(int first, int last) {  // Iw
         double value;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "calc_fixture.hpp"
 #include "planner/calc/booking_rules.hpp"
@@ -121,6 +122,61 @@ TEST(FixedNumber, EveryShapeOfFieldReadsAsItsDecimalText) {
             ASSERT_EQ(std::bit_cast<std::uint64_t>(w), std::bit_cast<std::uint64_t>(as_integer.value_or(0.0)));
         }
     }
+}
+
+// Two eight-character fields side by side, read as a pair: the same doubles,
+// the same verdict and the same problem as reading each on its own, whatever
+// the shapes (the pair's own reader takes only the commonest one).
+TEST(FixedNumber, TwoFieldsSideBySideReadAsEachOnItsOwn) {
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    std::mt19937 rng(23);
+    auto field = [&](int decimals) {
+        std::string f;
+        switch (rng() % 4) {
+        case 0: {  // blanks, digits, the point where the decimals put it, digits
+            const int blanks = static_cast<int>(rng() % 8);
+            f.assign(static_cast<std::size_t>(blanks), ' ');
+            while (f.size() < 8) f += static_cast<char>('0' + rng() % 10);
+            if (decimals >= 1 && decimals <= 7) f[static_cast<std::size_t>(7 - decimals)] = '.';
+            break;
+        }
+        case 1:  // the same with one character changed
+            f = "   12.50";
+            f[rng() % 8] = " 0123456789.+-x"[rng() % 15];
+            break;
+        case 2:  // blanks and digits about a point anywhere
+            for (int k = 0; k < 8; ++k) f += " 0123456789"[rng() % 11];
+            f[rng() % 8] = '.';
+            break;
+        default:
+            for (int k = 0; k < 8; ++k) f += " 0123456789.+-"[rng() % 14];
+        }
+        return f;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = static_cast<int>(rng() % 9);
+        const std::string first = field(decimals), second = field(decimals);
+        const std::string tail = rng() % 2 == 0 ? "" : "ABC";
+        const std::string record = "X" + first + second + tail;
+        SCOPED_TRACE("\"" + first + "\" \"" + second + "\" decimals " + std::to_string(decimals));
+        FormReader pair("DECFOR.TXT", 3, record);
+        double a = -1, b = -1;
+        pair.number_pair(2, decimals, a, b);
+        FormReader each("DECFOR.TXT", 3, record);
+        const double ea = each.number(2, 9, decimals);
+        const double eb = each.number(10, 17, decimals);
+        ASSERT_EQ(bits(a), bits(ea));
+        ASSERT_EQ(bits(b), bits(eb));
+        ASSERT_EQ(pair.ok(), each.ok());
+        ASSERT_EQ(pair.describe(), each.describe());
+    }
+    // A record that ends inside the second field: each is read on its own.
+    FormReader short_record("DECFOR.TXT", 4, "X   12.50   3");
+    double a = -1, b = -1;
+    short_record.number_pair(2, 2, a, b);
+    EXPECT_EQ(a, 12.5);
+    EXPECT_EQ(b, 0.03);
+    EXPECT_TRUE(short_record.ok());
 }
 
 TEST(FormReader, DescribesTheFirstProblemOnly) {
