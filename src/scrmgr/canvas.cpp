@@ -1,5 +1,7 @@
 #include "scrmgr/canvas.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437.hpp"
 
 namespace scrmgr {
@@ -50,30 +52,44 @@ void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool t
     }
 }
 
-std::vector<Glyph> glyphs_of(std::string_view text) {
-    std::vector<Glyph> glyphs;
-    glyphs.reserve(text.size());
+DrawnLine drawn_line(std::string_view text) {
+    DrawnLine line;
+    line.cells.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         const std::size_t n = b < 0x80 ? 1 : utf8_char_length(text, i);
-        Glyph& g = glyphs.emplace_back();
+        Glyph& g = line.cells.emplace_back().glyph;
         if (n == 1) g.assign_byte(b >= 0x20 && b < 0x80 ? static_cast<char>(b) : '?');
         else g.assign(text.substr(i, n));
         i += n;
     }
-    return glyphs;
+    // Only a blank typed as one is transparent: a '?' or a wide character is not.
+    auto blank = [](const Cell& cell) { return cell.glyph.size() == 1 && cell.glyph[0] == ' '; };
+    for (std::size_t k = 0; k < line.cells.size();) {
+        if (blank(line.cells[k])) {
+            ++k;
+            continue;
+        }
+        const std::size_t first = k;
+        while (k < line.cells.size() && !blank(line.cells[k])) ++k;
+        line.runs.emplace_back(first, k);
+    }
+    return line;
 }
 
-void Canvas::put_glyphs(int row, int col, const std::vector<Glyph>& glyphs, Attr attr, bool transparent_blanks) {
+void Canvas::put_line(int row, int col, const DrawnLine& line, bool transparent_blanks) {
     if (row < 1 || row > screen_rows) return;
-    std::size_t k = col < 1 ? static_cast<std::size_t>(1 - col) : 0;
-    for (col += static_cast<int>(k); k < glyphs.size() && col <= screen_cols; ++k, ++col) {
-        const Glyph& g = glyphs[k];
-        if (transparent_blanks && g.size() == 1 && g[0] == ' ') continue;
-        Cell& cell = cells_[row - 1][col - 1];
-        cell.glyph = g;
-        cell.attr = attr;
-    }
+    // Cells k of the line land in column col + k, kept within 1..screen_cols.
+    const long long lowest = 1 - static_cast<long long>(col), highest = screen_cols - static_cast<long long>(col);
+    auto copy = [&](std::size_t first, std::size_t last) {
+        const long long from = std::max<long long>(static_cast<long long>(first), lowest);
+        const long long to = std::min<long long>(static_cast<long long>(last) - 1, highest);
+        if (from > to) return;
+        std::copy(line.cells.begin() + from, line.cells.begin() + to + 1, &cells_[row - 1][static_cast<std::size_t>(col - 1 + from)]);
+    };
+    if (!transparent_blanks) copy(0, line.cells.size());
+    else
+        for (const auto& [first, last] : line.runs) copy(first, last);
 }
 
 void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr attr) {
@@ -89,13 +105,12 @@ void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr
 }
 
 void Canvas::fill(int row, int col, int rows, int cols, Attr attr) {
-    for (int r = row; r < row + rows; ++r)
-        for (int c = col; c < col + cols; ++c)
-            if (on_screen(r, c)) {
-                Cell& cell = cells_[r - 1][c - 1];
-                cell.glyph.assign(" ");
-                cell.attr = attr;
-            }
+    Cell blank;
+    blank.attr = attr;
+    const int first_col = std::max(col, 1), last_col = std::min(col + cols - 1, screen_cols);
+    if (first_col > last_col) return;
+    for (int r = std::max(row, 1); r <= std::min(row + rows - 1, screen_rows); ++r)
+        std::fill(&cells_[r - 1][first_col - 1], &cells_[r - 1][last_col - 1] + 1, blank);
 }
 
 void Canvas::set_attr(int row, int col, int width, Attr attr) {

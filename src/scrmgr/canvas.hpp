@@ -16,9 +16,9 @@ class Canvas {
 public:
     // 1-based row and column; anything off the screen is clipped.
     void put_utf8(int row, int col, std::string_view text, Attr attr, bool transparent_blanks = false);
-    // The same for text already split by glyphs_of (a screen's layout
-    // lines, split once when the screen file is read).
-    void put_glyphs(int row, int col, const std::vector<Glyph>& glyphs, Attr attr, bool transparent_blanks = false);
+    // The same for a layout line split when its screen file was read (its
+    // cells keep their own attribute).
+    void put_line(int row, int col, const DrawnLine& line, bool transparent_blanks = false);
     void put_cp437(int row, int col, std::string_view bytes, int width, Attr attr);
     void fill(int row, int col, int rows, int cols, Attr attr);
     void set_attr(int row, int col, int width, Attr attr);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scrmgr {
@@ -48,8 +49,15 @@ struct Cell {
     Attr attr = Attr::normal;
 };
 
-// UTF-8 text as the cells it fills, one glyph a character: a control
-// character or a broken byte becomes '?', so neither reaches the terminal.
-std::vector<Glyph> glyphs_of(std::string_view text);
+// A screen's layout line as the cells it fills (one a character; a control
+// character or a broken byte becomes '?', so neither reaches the terminal),
+// and the runs of them that are not blanks: a full screen leaves its
+// blanks transparent. Made once, when the screen file is read, so that
+// drawing a line is a copy of its runs.
+struct DrawnLine {
+    std::vector<Cell> cells;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last) of non-blank cells
+};
+DrawnLine drawn_line(std::string_view utf8);
 
 }  // namespace scrmgr

@@ -28,8 +28,8 @@ void Manager::draw_layer(Canvas& canvas, const Layer& layer, bool top) const {
         const Placed& p = layer.screens[s];
         const ScreenDef& d = *p.def;
         if (d.is_window()) canvas.fill(p.row + 1, p.col + 1, d.rows, d.cols, Attr::normal);
-        for (std::size_t r = 0; r < d.line_glyphs.size(); ++r)
-            canvas.put_glyphs(p.row + 1 + static_cast<int>(r), p.col + 1, d.line_glyphs[r], Attr::normal, !d.is_window());
+        for (std::size_t r = 0; r < d.drawn_lines.size(); ++r)
+            canvas.put_line(p.row + 1 + static_cast<int>(r), p.col + 1, d.drawn_lines[r], !d.is_window());
         for (const FieldDef& f : d.fields)
             for (int i = 1; i <= f.count; ++i) {
                 auto it = state_.values.find(std::pair<std::string_view, int>(f.name, i));

@@ -144,7 +144,7 @@ void ScreenLibrary::add_text(const std::string& text, const std::string& source)
         if (screen != nullptr && line.starts_with("|")) {
             if (static_cast<int>(screen->lines.size()) >= screen->rows) p.fail("more layout lines than rows");
             screen->lines.push_back(line.substr(1));
-            screen->line_glyphs.push_back(glyphs_of(screen->lines.back()));
+            screen->drawn_lines.push_back(drawn_line(screen->lines.back()));
             continue;
         }
         std::size_t first = line.find_first_not_of(' ');

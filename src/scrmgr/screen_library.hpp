@@ -55,7 +55,7 @@ struct ScreenDef {
     std::string name;
     int rows = screen_rows, cols = screen_cols;  // a window when smaller
     std::vector<std::string> lines;              // UTF-8 layout, row 1 first
-    std::vector<std::vector<Glyph>> line_glyphs; // the same, split into the cells they fill
+    std::vector<DrawnLine> drawn_lines;          // the same, as the cells they fill
     std::vector<FieldDef> fields;
     std::vector<ChoiceDef> items;
     std::vector<ChoiceDef> buttons;
