@@ -226,30 +226,43 @@ void Channel::finish_with_empty_lines() {
 }
 
 std::string int_field(long long value) {
+    // printf's "%11lld" without its format parsing.
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%11lld", value);
-    return buf;
+    const std::size_t n = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+    std::string field(n < 11 ? 11 - n : 0, ' ');
+    field.append(buf, n);
+    return field;
 }
 
 std::string real_field(double value) {
-    char buf[64];
     if (!std::isfinite(value)) {
         return std::string(24, '*');
     }
     if (value == 0.0) {
-        // A negative zero is still shown as zero.
-        std::snprintf(buf, sizeof buf, "%24.15f", 0.0);
-        return buf;
+        // A negative zero is still shown as zero ("%24.15f" of 0).
+        return "       0.000000000000000";
     }
+    // printf's "%.14e", "%24.*f" and "%24.14E" (to_chars is as exact), without
+    // its format parsing: every value of every table passes here.
+    char buf[400];
+    auto right_aligned_24 = [&](const char* end) {
+        const std::size_t n = static_cast<std::size_t>(end - buf);
+        std::string field(n < 24 ? 24 - n : 0, ' ');
+        field.append(buf, n);
+        return field;
+    };
     // The layout follows the value as rounded to 15 digits, so a carry
     // (9.99...95 -> 10.0...) moves it on instead of showing a 16th digit.
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-    if (exponent >= -1 && exponent < 15)
-        std::snprintf(buf, sizeof buf, "%24.*f", 14 - exponent, value);
-    else
-        std::snprintf(buf, sizeof buf, "%24.14E", value);
-    return buf;
+    std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(r.ptr - buf)));
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    if (exponent >= -1 && exponent < 15) {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 14 - exponent);
+        return right_aligned_24(r.ptr);
+    }
+    *e = 'E';
+    return right_aligned_24(r.ptr);
 }
 
 std::optional<double> parse_real(std::string_view text) {

@@ -1,6 +1,9 @@
 #include "scrmgr/canvas.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/cp437.hpp"
 
@@ -85,7 +88,9 @@ void Canvas::put_line(int row, int col, const DrawnLine& line, bool transparent_
         const long long from = std::max<long long>(static_cast<long long>(first), lowest);
         const long long to = std::min<long long>(static_cast<long long>(last) - 1, highest);
         if (from > to) return;
-        std::copy(line.cells.begin() + from, line.cells.begin() + to + 1, &cells_[row - 1][static_cast<std::size_t>(col - 1 + from)]);
+        static_assert(std::is_trivially_copyable_v<Cell>);
+        std::memcpy(&cells_[row - 1][static_cast<std::size_t>(col - 1 + from)], &line.cells[static_cast<std::size_t>(from)],
+                    static_cast<std::size_t>(to + 1 - from) * sizeof(Cell));
     };
     if (!transparent_blanks) copy(0, line.cells.size());
     else
@@ -93,13 +98,18 @@ void Canvas::put_line(int row, int col, const DrawnLine& line, bool transparent_
 }
 
 void Canvas::put_cp437(int row, int col, std::string_view bytes, int width, Attr attr) {
+    // Every field and message is drawn through here: each byte's glyph is
+    // made once.
+    static const std::array<Glyph, 256> glyph_of_byte = [] {
+        std::array<Glyph, 256> glyphs;
+        for (std::size_t b = 0; b < glyphs.size(); ++b) glyphs[b].assign(platform::cp437_glyph(static_cast<unsigned char>(b)));
+        return glyphs;
+    }();
+    static const Glyph blank;
     for (int k = 0; k < width; ++k) {
         if (!on_screen(row, col + k)) continue;
         Cell& cell = cells_[row - 1][col + k - 1];
-        if (static_cast<std::size_t>(k) < bytes.size())
-            cell.glyph.assign(platform::cp437_glyph(static_cast<unsigned char>(bytes[k])));
-        else
-            cell.glyph.assign(" ");
+        cell.glyph = static_cast<std::size_t>(k) < bytes.size() ? glyph_of_byte[static_cast<unsigned char>(bytes[k])] : blank;
         cell.attr = attr;
     }
 }
