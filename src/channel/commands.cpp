@@ -2,6 +2,8 @@
 
 #include "channel/keys.hpp"
 
+#include <array>
+
 namespace channel {
 
 namespace {
@@ -46,18 +48,26 @@ const CommandRule* command_rule(std::string_view command) {
     // "EXIT=RET=V,..." is the EXIT command it was meant to be.
     if (word.starts_with("EXIT=")) word = "EXIT";
     if (word.empty()) return nullptr;
-    // Every command sent and carried out passes here: the rules are tried
-    // only from the first one of the word's initial, in the table's order.
-    static constexpr std::array<unsigned char, 26> first_of_initial = [] {
-        std::array<unsigned char, 26> first{};
-        first.fill(static_cast<unsigned char>(command_rules.size()));
-        for (std::size_t i = command_rules.size(); i-- > 0;)
-            first[static_cast<std::size_t>(command_rules[i].word[0] - 'A')] = static_cast<unsigned char>(i);
-        return first;
+    // Every command sent and carried out passes here: only the rules of the
+    // word's initial are tried, in the table's order.
+    static constexpr std::size_t most_of_one_initial = 8, none = 0xff;
+    static constexpr auto rules_of_initial = [] {
+        std::array<std::array<unsigned char, most_of_one_initial + 1>, 26> rules{};
+        for (auto& list : rules) list.fill(none);
+        for (std::size_t i = 0; i < command_rules.size(); ++i) {
+            auto& list = rules[static_cast<std::size_t>(command_rules[i].word[0] - 'A')];
+            std::size_t k = 0;
+            while (list[k] != none) ++k;
+            if (k == most_of_one_initial) throw "more rules of one initial than the table holds";
+            list[k] = static_cast<unsigned char>(i);
+        }
+        return rules;
     }();
     if (word[0] < 'A' || word[0] > 'Z') return nullptr;
-    for (std::size_t i = first_of_initial[static_cast<std::size_t>(word[0] - 'A')]; i < command_rules.size(); ++i)
-        if (command_rules[i].word[0] == word[0] && fits(command_rules[i], word, command)) return &command_rules[i];
+    for (unsigned char i : rules_of_initial[static_cast<std::size_t>(word[0] - 'A')]) {
+        if (i == none) break;
+        if (fits(command_rules[i], word, command)) return &command_rules[i];
+    }
     return nullptr;
 }
 
