@@ -296,6 +296,7 @@ private:
                              const FormToken& token) const;
     Response login_page(const Request& req, http::status status, const std::string& message, const std::string& next = "");
     std::string landing_page(std::size_t team, const std::string& next) const;
+    std::optional<Response> refusal_of_login_form(const Request& req, const FormFields& fields) const;
     std::optional<Response> log_in(const Request& req, const std::string& address, Later later);
     // On the login worker: the limiter's verdict and the password check.
     struct LoginCheck {
@@ -512,12 +513,19 @@ Response ClassServer::login_page(const Request& req, http::status status, const 
     return login_form_page(req, status, "Log in", body, form);
 }
 
-std::optional<Response> ClassServer::log_in(const Request& req, const std::string& address, Later later) {
+// Both login forms are answered only while the server runs, and only when
+// they carry the token of the form this browser was given.
+std::optional<Response> ClassServer::refusal_of_login_form(const Request& req, const FormFields& fields) const {
     if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
-    const FormFields fields = form_fields(req.body());
     const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
     if (!form_token_matches(fields, expected))
         return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
+    return std::nullopt;
+}
+
+std::optional<Response> ClassServer::log_in(const Request& req, const std::string& address, Later later) {
+    const FormFields fields = form_fields(req.body());
+    if (std::optional<Response> refused = refusal_of_login_form(req, fields)) return refused;
     if (!fields->contains("team") || !fields->contains("password"))
         return login_page(req, http::status::bad_request, "Fill in the team and the password.", next_page_of(req));
 
@@ -768,11 +776,8 @@ Response ClassServer::admin_login_page(const Request& req, http::status status, 
 }
 
 std::optional<Response> ClassServer::admin_log_in(const Request& req, const std::string& address, Later later) {
-    if (stopping_) return plain(req, http::status::service_unavailable, "The server is stopping");
     const FormFields fields = form_fields(req.body());
-    const std::string expected = cookie_value(as_view(req[http::field::cookie]), login_cookie);
-    if (!form_token_matches(fields, expected))
-        return plain(req, http::status::forbidden, "Forbidden: the login form has expired; reload the login page");
+    if (std::optional<Response> refused = refusal_of_login_form(req, fields)) return refused;
     if (!fields->contains("password")) return admin_login_page(req, http::status::bad_request, "Fill in the password.");
     asio::post(login_worker_, [this, req, address, password = fields->at("password"), later = std::move(later)] {
         // The address is counted with the teams' attempts: guessing here or
