@@ -49,6 +49,13 @@ private:
     std::size_t size_ = 0;
 };
 
+// As printf's "%*s": blanks in front up to `width`, a longer text whole.
+std::string right_aligned(std::string_view text, std::size_t width) {
+    std::string field(text.size() < width ? width - text.size() : 0, ' ');
+    field.append(text);
+    return field;
+}
+
 std::string padded(std::string_view s, std::size_t width) {
     std::string r(s.substr(0, std::min(width, s.size())));
     r.resize(width, ' ');
@@ -228,10 +235,7 @@ void Channel::finish_with_empty_lines() {
 std::string int_field(long long value) {
     // printf's "%11lld" without its format parsing.
     char buf[32];
-    const std::size_t n = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
-    std::string field(n < 11 ? 11 - n : 0, ' ');
-    field.append(buf, n);
-    return field;
+    return right_aligned({buf, std::to_chars(buf, buf + sizeof buf, value).ptr}, 11);
 }
 
 std::string real_field(double value) {
@@ -245,12 +249,6 @@ std::string real_field(double value) {
     // printf's "%.14e", "%24.*f" and "%24.14E" (to_chars is as exact), without
     // its format parsing: every value of every table passes here.
     char buf[400];
-    auto right_aligned_24 = [&](const char* end) {
-        const std::size_t n = static_cast<std::size_t>(end - buf);
-        std::string field(n < 24 ? 24 - n : 0, ' ');
-        field.append(buf, n);
-        return field;
-    };
     // The layout follows the value as rounded to 15 digits, so a carry
     // (9.99...95 -> 10.0...) moves it on instead of showing a 16th digit.
     std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
@@ -259,10 +257,10 @@ std::string real_field(double value) {
     std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
     if (exponent >= -1 && exponent < 15) {
         r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 14 - exponent);
-        return right_aligned_24(r.ptr);
+        return right_aligned({buf, r.ptr}, 24);
     }
     *e = 'E';
-    return right_aligned_24(r.ptr);
+    return right_aligned({buf, r.ptr}, 24);
 }
 
 std::optional<double> parse_real(std::string_view text) {
