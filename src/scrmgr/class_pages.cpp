@@ -1,5 +1,7 @@
 #include "scrmgr/class_pages.hpp"
 
+#include "scrmgr/http_answers.hpp"
+
 #include <cmath>
 #include <ctime>
 
@@ -45,21 +47,6 @@ std::string figure_cells(const TeamOverview& t) {
 }
 
 }  // namespace
-
-std::string html_escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string html_page(const std::string& title, const std::string& body, int reload_seconds, bool wide) {
     const std::string reload =

@@ -13,7 +13,6 @@
 
 namespace scrmgr {
 
-std::string html_escaped(std::string_view text);
 // A whole page: `title`, the class's style sheet, `body` (HTML) in <main>;
 // reloaded by the browser every `reload_seconds` unless 0; `wide` for a table.
 std::string html_page(const std::string& title, const std::string& body, int reload_seconds = 0, bool wide = false);

@@ -930,7 +930,9 @@ std::optional<Response> ClassServer::program_route(Request& req, const HandOver&
     if (req.method() != http::verb::get && req.method() != http::verb::head)
         return plain(req, http::status::method_not_allowed, "Method not allowed");
     switch (route) {
-    case Route::page: return answer(req, http::status::ok, "text/html; charset=utf-8", files_.html, program_page_policy);
+    case Route::page:
+        return answer(req, http::status::ok, "text/html; charset=utf-8",
+                      page_for_program(files_.html, state.current->program->caption), program_page_policy);
     case Route::script:
         return answer(req, http::status::ok, "text/javascript; charset=utf-8", files_.script, program_page_policy);
     case Route::style: return answer(req, http::status::ok, "text/css; charset=utf-8", files_.style, program_page_policy);

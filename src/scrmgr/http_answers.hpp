@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace scrmgr {
 
@@ -21,6 +22,8 @@ HttpResponse make_response(const HttpRequest& req, boost::beast::http::status st
 // One line of plain text.
 HttpResponse plain_response(const HttpRequest& req, boost::beast::http::status status, const std::string& text,
                             const char* policy);
+// `text` safe inside HTML, as text or as an attribute's quoted value.
+std::string html_escaped(std::string_view text);
 // The bytes of `path`, or nothing when it cannot be read.
 std::optional<std::string> read_file(const std::string& path);
 

@@ -44,6 +44,7 @@ int run_web(const Options& options) {
     const std::string folder = screens_folder(options);
     load_libraries(library, folder);
     PageFiles files = load_page_files(folder + "/web");
+    files.html = page_for_program(files.html, program_caption(options.program));
     const std::optional<boost::asio::ip::tcp::endpoint> listen = parse_listen(options.listen);
     if (!listen) throw std::runtime_error("--listen wants ADDRESS:PORT, e.g. 127.0.0.1:8080, not " + options.listen);
     PrivateFolder private_folder("scrmgr-web");

@@ -10,6 +10,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <sodium.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -124,6 +125,22 @@ private:
 PageFiles load_page_files(const std::string& folder) {
     return PageFiles{read_file_or_throw(folder + "/index.html"), read_file_or_throw(folder + "/page.js"),
                      read_file_or_throw(folder + "/page.css")};
+}
+
+std::string page_for_program(std::string_view html, std::string_view caption) {
+    constexpr std::string_view mark = "{{program}}";
+    const std::string name = html_escaped(caption);
+    std::string page;
+    for (std::size_t at; (at = html.find(mark)) != std::string_view::npos; html.remove_prefix(at + mark.size()))
+        page.append(html.substr(0, at)).append(name);
+    return page.append(html);
+}
+
+std::string program_caption(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name == "cashplan") return "Cash planner";
+    if (name == "TRAVONAL") return "Charts";
+    return name;
 }
 
 std::string random_token(std::size_t bytes) {

@@ -20,6 +20,11 @@ struct PageFiles {
 };
 // Reads index.html, page.js and page.css from `folder`; throws naming the file missing.
 PageFiles load_page_files(const std::string& folder);
+// The page of one program: each "{{program}}" in `html` becomes `caption`, escaped.
+std::string page_for_program(std::string_view html, std::string_view caption);
+// What the page calls the program at `path`: the planner and the charts by
+// what they do, any other program by its file name.
+std::string program_caption(const std::string& path);
 
 // Hex of `bytes` random bytes from the system's random source.
 std::string random_token(std::size_t bytes = 24);

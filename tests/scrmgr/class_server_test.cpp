@@ -230,7 +230,9 @@ TEST(ClassServer, RefusesWhatATeamMayNotDo) {
     EXPECT_EQ(upgrade_status(s, red.app + "ws", blue.cookie, origin), 403u);
     EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, "http://evil.example"), 403u);
     EXPECT_EQ(upgrade_status(s, red.app + "ws", red.cookie, origin), 101u);
-    EXPECT_EQ(s.request(http::verb::get, red.app, red.cookie).status, 200u);
+    const Reply page = s.request(http::verb::get, red.app, red.cookie);
+    EXPECT_EQ(page.status, 200u);
+    EXPECT_NE(page.body.find("<title>Cash planner</title>"), std::string::npos) << page.body;
 
     // After logout the old cookie is worth nothing, the program's page too.
     EXPECT_EQ(s.request(http::verb::post, "/logout", red.cookie, "csrf=" + red.csrf).location, "/login");

@@ -129,6 +129,23 @@ TEST(WebRoutes, TokensAreLongRandomHex) {
     EXPECT_FALSE(token_matches("", ""));
 }
 
+// The page names the program it shows, in its title and to screen readers.
+TEST(WebPage, NamesItsProgram) {
+    EXPECT_EQ(program_caption("/usr/bin/cashplan"), "Cash planner");
+    EXPECT_EQ(program_caption("build/bin/TRAVONAL"), "Charts");
+    EXPECT_EQ(program_caption("./other"), "other");
+    EXPECT_EQ(page_for_program("<title>{{program}}</title><p>{{program}}: x</p>", "Charts"),
+              "<title>Charts</title><p>Charts: x</p>");
+    EXPECT_EQ(page_for_program("<title>{{program}}</title>", "a<b&\"c"), "<title>a&lt;b&amp;&quot;c</title>");
+    EXPECT_EQ(page_for_program("no mark {{prog", "x"), "no mark {{prog");
+
+    const PageFiles files = load_page_files(std::string(SCREENS) + "/web");
+    const std::string page = page_for_program(files.html, "Charts");
+    EXPECT_NE(page.find("<title>Charts</title>"), std::string::npos);
+    EXPECT_EQ(page.find("planner"), std::string::npos) << page;
+    EXPECT_EQ(page.find("{{"), std::string::npos);
+}
+
 TEST(WebListen, AddressAndPort) {
     EXPECT_EQ(parse_listen("127.0.0.1:8080")->port(), 8080);
     EXPECT_TRUE(parse_listen("[::1]:0")->address().is_v6());
