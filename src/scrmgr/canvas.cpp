@@ -30,31 +30,6 @@ std::size_t utf8_length(std::string_view text) {
     return count;
 }
 
-void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr, bool transparent_blanks) {
-    if (row < 1 || row > screen_rows) return;
-    for (std::size_t i = 0; i < text.size() && col <= screen_cols; ++col) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            // ASCII, most of every screen: one byte, one cell.
-            ++i;
-            if (col < 1 || (transparent_blanks && b == ' ')) continue;
-            Cell& cell = cells_[row - 1][col - 1];
-            cell.glyph.assign_byte(b < 0x20 ? '?' : static_cast<char>(b));
-            cell.attr = attr;
-            continue;
-        }
-        // A broken byte never reaches the terminal.
-        const std::size_t n = utf8_char_length(text, i);
-        const char* ch = text.data() + i;
-        i += n;
-        if (col < 1) continue;
-        Cell& cell = cells_[row - 1][col - 1];
-        if (n == 1) cell.glyph.assign_byte('?');
-        else cell.glyph.assign({ch, n});
-        cell.attr = attr;
-    }
-}
-
 DrawnLine drawn_line(std::string_view text) {
     DrawnLine line;
     line.cells.reserve(text.size());
@@ -78,6 +53,12 @@ DrawnLine drawn_line(std::string_view text) {
         line.runs.emplace_back(first, k);
     }
     return line;
+}
+
+void Canvas::put_utf8(int row, int col, std::string_view text, Attr attr) {
+    DrawnLine line = drawn_line(text);
+    for (Cell& cell : line.cells) cell.attr = attr;
+    put_line(row, col, line);
 }
 
 void Canvas::put_line(int row, int col, const DrawnLine& line, bool transparent_blanks) {

@@ -15,10 +15,11 @@ namespace scrmgr {
 class Canvas {
 public:
     // 1-based row and column; anything off the screen is clipped.
-    void put_utf8(int row, int col, std::string_view text, Attr attr, bool transparent_blanks = false);
-    // The same for a layout line split when its screen file was read (its
-    // cells keep their own attribute).
+    // A layout line split when its screen file was read (its cells keep
+    // their own attribute); a full screen leaves its blanks transparent.
     void put_line(int row, int col, const DrawnLine& line, bool transparent_blanks = false);
+    // Text drawn once (the help line, a menu), split as a layout line is.
+    void put_utf8(int row, int col, std::string_view text, Attr attr);
     void put_cp437(int row, int col, std::string_view bytes, int width, Attr attr);
     void fill(int row, int col, int rows, int cols, Attr attr);
     void set_attr(int row, int col, int width, Attr attr);
